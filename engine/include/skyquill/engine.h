@@ -1,0 +1,147 @@
+// C API of the Skyquill UI engine.
+//
+// The host links against this library and drives it through these calls only.
+// The engine loads the application library named in the bundle, runs its
+// entry routine and draws the application's screens into a view.
+#ifndef SKYQUILL_ENGINE_H
+#define SKYQUILL_ENGINE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#if defined(_WIN32)
+#if defined(SQ_ENGINE_BUILDING)
+#define SQ_ENGINE_API __declspec(dllexport)
+#else
+#define SQ_ENGINE_API __declspec(dllimport)
+#endif
+#else
+#define SQ_ENGINE_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Paths are wide on Windows (as the Win32 host has them) and UTF-8 elsewhere.
+#ifdef _WIN32
+typedef wchar_t SqPathChar;
+#else
+typedef char SqPathChar;
+#endif
+
+typedef struct SqEngine_* SqEngineRef;
+typedef struct SqViewController_* SqViewControllerRef;
+typedef struct SqView_* SqViewRef;
+
+// Where the engine finds the application and what it hands to its entry
+// routine. The three paths are relative to the folder holding the executable.
+typedef struct SqAppBundle {
+  const SqPathChar* assetsPath;
+  // Only passed on: the engine needs no Unicode data file and does not
+  // require this one to exist.
+  const SqPathChar* icuDataPath;
+  const SqPathChar* appLibraryPath;
+  // Empty or null runs the application's default entry routine.
+  const char* entryRoutine;
+  int entryArgumentCount;
+  // UTF-8 texts; null when entryArgumentCount is 0.
+  const char** entryArguments;
+} SqAppBundle;
+
+typedef void (*SqNextFrameCallback)(void* userData);
+
+// Null when no engine can be made (application library missing or broken,
+// or its entry routine not found).
+SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle);
+
+// Releases an engine that was never handed to a view controller.
+SQ_ENGINE_API void SqEngineDestroy(SqEngineRef engine);
+
+// Takes the engine over, also when it fails (the engine is then released).
+// Width and height are physical pixels. Null on failure.
+SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height,
+                                                         SqEngineRef engine);
+
+// Shuts down and releases the view, its window and the engine.
+SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller);
+
+SQ_ENGINE_API SqViewRef SqViewControllerGetView(SqViewControllerRef controller);
+
+// A new frame follows even when nothing changed.
+SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller);
+
+// The callback is called once, after the next frame has been drawn, and then
+// dropped. It is called on the thread that runs the event loop.
+SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine,
+                                                SqNextFrameCallback callback,
+                                                void* userData);
+
+// Reads the system's installed fonts again.
+SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine);
+
+// Makes the engine's own output follow the process's standard output and
+// error as they are now (after a host reopened them on a console).
+SQ_ENGINE_API void SqResyncOutputStreams(void);
+
+#ifdef _WIN32
+SQ_ENGINE_API HWND SqViewGetHwnd(SqViewRef view);
+
+// Offers a message of the host's top-level window to the engine. Returns true
+// when the engine handled it; *result then holds the value to return for it.
+SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(
+    SqViewControllerRef controller, HWND hwnd, UINT message, WPARAM wparam,
+    LPARAM lparam, LRESULT* result);
+
+// 96 at 100 % scaling.
+SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor);
+#else
+// The native window id of the view (an X11 window id under xcb).
+SQ_ENGINE_API uintptr_t SqViewGetNativeWindow(SqViewRef view);
+
+// Device pixels per logical unit of the primary screen, for sizing a view.
+SQ_ENGINE_API double SqPrimaryScreenScale(void);
+
+// Makes the view a top-level window with this caption; it stays hidden.
+SQ_ENGINE_API void SqViewSetTitle(SqViewRef view, const char* title);
+
+SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view);
+
+// Shows the top-level view in its normal state.
+SQ_ENGINE_API void SqViewShow(SqViewRef view);
+
+// Runs the event loop until the last window has been closed; returns the
+// loop's exit code.
+SQ_ENGINE_API int SqRunEventLoop(void);
+#endif
+
+// --- Between the engine and the application library -----------------------
+
+// Handed to the application's entry routine. The application builds its root
+// and gives it to the engine through runApp; nothing else crosses over.
+typedef struct SqAppLaunch {
+  void* engineContext;
+  int argumentCount;
+  const char* const* arguments;
+  const SqPathChar* assetsPath;  // resolved, absolute
+  // Puts the root component at rootUrl (a QML file URL) into the view.
+  // Returns false when the component cannot be created.
+  bool (*runApp)(void* engineContext, const char* rootUrl);
+} SqAppLaunch;
+
+// Name of the default entry routine that the engine resolves in the
+// application library.
+#define SQ_APP_DEFAULT_ENTRY "skyquill_app_main"
+
+typedef int (*SqAppEntry)(const SqAppLaunch* launch);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // SKYQUILL_ENGINE_H
