@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Skyquill
+
+// The application root: the theme in force, the navigation stack with the
+// expected-clearance screen first, and the transient message bar.
+Item {
+    id: root
+    objectName: "applicationRoot"
+
+    IFRClearanceAppState { id: appState }
+
+    Material.theme: appState.darkMode ? Material.Dark : Material.Light
+    Accessible.name: appState.title
+
+    Rectangle {
+        anchors.fill: parent
+        color: Themes.pageBackground(appState.darkMode)
+        Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
+    }
+
+    StackView {
+        id: navigation
+        objectName: "navigation"
+        anchors.fill: parent
+        initialItem: ExpectationInputPage { context: appState.context }
+    }
+
+    TransientMessageBar {
+        id: messageBar
+        parent: root
+        Material.theme: appState.darkMode ? Material.Dark : Material.Light
+    }
+
+    Connections {
+        target: TransientMessages
+        function onRequested(text, durationMs) { messageBar.show(text, durationMs) }
+    }
+}

@@ -1,0 +1,38 @@
+#include "main/main.h"
+
+#include "settings/platform_backends.h"
+
+#include <skyquill/engine.h>
+
+#include <QLocale>
+#include <QQuickStyle>
+
+namespace skyquill {
+namespace {
+
+const SqAppLaunch* engineLaunch = nullptr;
+bool uiStarted = false;
+
+constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/main/IFRClearanceApp.qml";
+
+}  // namespace
+
+void setEngineLaunch(const SqAppLaunch* launch) { engineLaunch = launch; }
+
+void main() {
+  QQuickStyle::setStyle(QStringLiteral("Material"));
+  // The one supported locale; the toolkit's own texts are English.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  if (engineLaunch != nullptr && engineLaunch->runApp != nullptr)
+    uiStarted = engineLaunch->runApp(engineLaunch->engineContext, kRootUrl);
+}
+
+}  // namespace skyquill
+
+// The application's default entry routine, resolved by the engine.
+extern "C" Q_DECL_EXPORT int skyquill_app_main(const SqAppLaunch* launch) {
+  skyquill::registerPlatformBackends();
+  skyquill::setEngineLaunch(launch);
+  skyquill::main();
+  return skyquill::uiStarted ? 0 : 1;
+}

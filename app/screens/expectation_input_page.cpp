@@ -1,0 +1,66 @@
+#include "screens/expectation_input_page.h"
+
+#include "main/detached_task.h"
+#include "settings/settings_store.h"
+
+namespace skyquill {
+namespace {
+const QString kSimbriefIdKey = QStringLiteral("simbrief_id");
+}
+
+ExpectationInputPageState::ExpectationInputPageState(QObject* parent)
+    : QObject(parent),
+      clearanceLimit_(new TextHolder(this)),
+      route_(new TextHolder(this)),
+      altitude_(new TextHolder(this)),
+      squawk_(new TextHolder(this)),
+      frequency_(new TextHolder(this)),
+      simbriefId_(new TextHolder(this)),
+      clearanceLimitFocus_(new FocusHolder(this)),
+      routeFocus_(new FocusHolder(this)),
+      altitudeFocus_(new FocusHolder(this)),
+      frequencyFocus_(new FocusHolder(this)),
+      spareFocus_(new FocusHolder(this)) {}
+
+void ExpectationInputPageState::componentComplete() { startDetached(_loadSavedSimbriefId()); }
+
+Clearance ExpectationInputPageState::clearance() const {
+  return Clearance{clearanceLimit_->text(), route_->text(), altitude_->text(), squawk_->text(), frequency_->text()};
+}
+
+void ExpectationInputPageState::saveSimbriefIdClicked(bool ticked) {
+  setSaveSimbriefId(ticked);
+  startDetached(_saveSimbriefIdToPrefs());
+}
+
+void ExpectationInputPageState::loadSimbriefDataPressed() {}
+
+QCoro::Task<> ExpectationInputPageState::_loadSavedSimbriefId() {
+  QPointer<ExpectationInputPageState> self(this);
+  SettingsStore* store = co_await SettingsStore::shared();
+  if (!self) co_return;
+  const std::optional<QString> saved = store->stringValue(kSimbriefIdKey);
+  if (!saved) co_return;
+  simbriefId_->setText(*saved);
+  setSaveSimbriefId(true);
+}
+
+QCoro::Task<> ExpectationInputPageState::_saveSimbriefIdToPrefs() {
+  QPointer<ExpectationInputPageState> self(this);
+  SettingsStore* store = co_await SettingsStore::shared();
+  if (!self) co_return;
+  // Read now, not when the box was clicked: each click acts on its own moment.
+  if (saveSimbriefId_) {
+    co_await store->putString(kSimbriefIdKey, simbriefId_->text());
+  } else {
+    co_await store->erase(kSimbriefIdKey);
+  }
+}
+
+void ExpectationInputPageState::setSaveSimbriefId(bool save) {
+  if (save == saveSimbriefId_) return;
+  saveSimbriefId_ = save;
+  Q_EMIT saveSimbriefIdChanged();
+}
+
+}  // namespace skyquill

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "main/screen_context.h"
+#include "screens/clearance.h"
+#include "widgets/focus_holder.h"
+#include "widgets/text_holder.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+namespace skyquill {
+
+// State of the expected-clearance screen, the home screen. It lives while the
+// screen is on the navigation stack and owns its holders.
+class ExpectationInputPageState : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(skyquill::TextHolder* clearanceLimit READ clearanceLimit CONSTANT)
+  Q_PROPERTY(skyquill::TextHolder* route READ route CONSTANT)
+  Q_PROPERTY(skyquill::TextHolder* altitude READ altitude CONSTANT)
+  Q_PROPERTY(skyquill::TextHolder* squawk READ squawk CONSTANT)
+  Q_PROPERTY(skyquill::TextHolder* frequency READ frequency CONSTANT)
+  Q_PROPERTY(skyquill::TextHolder* simbriefId READ simbriefId CONSTANT)
+  Q_PROPERTY(skyquill::FocusHolder* clearanceLimitFocus READ clearanceLimitFocus CONSTANT)
+  Q_PROPERTY(skyquill::FocusHolder* routeFocus READ routeFocus CONSTANT)
+  Q_PROPERTY(skyquill::FocusHolder* altitudeFocus READ altitudeFocus CONSTANT)
+  Q_PROPERTY(skyquill::FocusHolder* frequencyFocus READ frequencyFocus CONSTANT)
+  Q_PROPERTY(skyquill::FocusHolder* spareFocus READ spareFocus CONSTANT)
+  Q_PROPERTY(bool saveSimbriefId READ saveSimbriefId NOTIFY saveSimbriefIdChanged)
+
+ public:
+  explicit ExpectationInputPageState(QObject* parent = nullptr);
+
+  TextHolder* clearanceLimit() const { return clearanceLimit_; }
+  TextHolder* route() const { return route_; }
+  TextHolder* altitude() const { return altitude_; }
+  TextHolder* squawk() const { return squawk_; }
+  TextHolder* frequency() const { return frequency_; }
+  TextHolder* simbriefId() const { return simbriefId_; }
+  FocusHolder* clearanceLimitFocus() const { return clearanceLimitFocus_; }
+  FocusHolder* routeFocus() const { return routeFocus_; }
+  FocusHolder* altitudeFocus() const { return altitudeFocus_; }
+  FocusHolder* frequencyFocus() const { return frequencyFocus_; }
+  FocusHolder* spareFocus() const { return spareFocus_; }
+  bool saveSimbriefId() const { return saveSimbriefId_; }
+
+  // The clearance handed to the screens opened from here, taken from the
+  // holders at the moment of the call.
+  Q_INVOKABLE skyquill::Clearance clearance() const;
+
+  // The check box was clicked into its new state.
+  Q_INVOKABLE void saveSimbriefIdClicked(bool ticked);
+  Q_INVOKABLE void loadSimbriefDataPressed();
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+  QCoro::Task<> _saveSimbriefIdToPrefs();
+
+ Q_SIGNALS:
+  void saveSimbriefIdChanged();
+  // Shown at the bottom of the window for the given time.
+  void transientMessage(const QString& text, int durationMs);
+
+ private:
+  QCoro::Task<> _loadSavedSimbriefId();
+  void setSaveSimbriefId(bool save);
+
+  TextHolder* clearanceLimit_;
+  TextHolder* route_;
+  TextHolder* altitude_;
+  TextHolder* squawk_;
+  TextHolder* frequency_;
+  TextHolder* simbriefId_;
+  FocusHolder* clearanceLimitFocus_;
+  FocusHolder* routeFocus_;
+  FocusHolder* altitudeFocus_;
+  FocusHolder* frequencyFocus_;
+  FocusHolder* spareFocus_;
+  bool saveSimbriefId_ = false;
+};
+
+}  // namespace skyquill

@@ -1,0 +1,104 @@
+#include "utils/entry_rules.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace skyquill {
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool isOctalDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('7'); }
+
+// White space as ECMAScript's \s knows it: the ASCII controls tab to carriage
+// return, every Unicode space separator, the line and paragraph separators
+// and the byte-order mark.
+bool isEcmaScriptWhiteSpace(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= 0x09 && u <= 0x0D) return true;
+  switch (u) {
+    case 0x0020: case 0x00A0: case 0x1680: case 0x2028: case 0x2029:
+    case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+      return true;
+    default:
+      return u >= 0x2000 && u <= 0x200A;
+  }
+}
+
+bool isClearanceTextCharacter(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || isAsciiDigit(c) || u == '-' ||
+         isEcmaScriptWhiteSpace(c);
+}
+
+// Removes every code unit that the predicate rejects. An offset inside a
+// removed stretch moves to the stretch's start; one after it moves back by
+// the stretch's length. Both come to the number of kept units before it.
+template <typename Allowed>
+EditValue keepOnly(const EditValue& value, Allowed allowed) {
+  const QString& text = value.text;
+  QString kept;
+  kept.reserve(text.size());
+  // keptBefore[i] = kept units among text[0, i).
+  std::vector<int> keptBefore(text.size() + 1, 0);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool keep = allowed(text.at(i));
+    if (keep) kept.append(text.at(i));
+    keptBefore[i + 1] = keptBefore[i] + (keep ? 1 : 0);
+  }
+  auto map = [&](int offset) {
+    if (offset < 0) return offset;
+    return keptBefore[std::min<qsizetype>(offset, text.size())];
+  };
+  EditValue result{kept, map(value.selectionBase), map(value.selectionExtent), {}};
+  if (!value.composing.isEmpty()) {
+    result.composing = {map(value.composing.start), map(value.composing.end)};
+    if (result.composing.isEmpty()) result.composing = {};
+  }
+  return result;
+}
+
+}  // namespace
+
+EditValue formatFrequencyEdit(const EditValue& previous, const EditValue& proposed) {
+  QString digits;
+  for (QChar c : proposed.text)
+    if (isAsciiDigit(c)) digits.append(c);
+  if (digits.size() > 5) return previous;
+  if (digits.size() >= 4) digits.insert(3, QLatin1Char('.'));
+  return EditValue::withCaretAtEnd(digits);
+}
+
+EditValue formatSquawkEdit(const EditValue& previous, const EditValue& proposed) {
+  constexpr int kMaxLength = 4;
+  EditValue filtered = keepOnly(proposed, isOctalDigit);
+  if (filtered.text.size() <= kMaxLength) return filtered;
+  if (previous.text.size() == kMaxLength && previous.hasBareCaret()) return previous;
+
+  filtered.text.truncate(kMaxLength);
+  filtered.selectionBase = std::min(filtered.selectionBase, kMaxLength);
+  filtered.selectionExtent = std::min(filtered.selectionExtent, kMaxLength);
+  if (filtered.composing.isEmpty() || filtered.composing.start >= kMaxLength) {
+    filtered.composing = {};
+  } else {
+    filtered.composing.end = std::min(filtered.composing.end, kMaxLength);
+  }
+  return filtered;
+}
+
+EditValue formatAlphanumericEdit(const EditValue& /*previous*/, const EditValue& proposed) {
+  return keepOnly(proposed, isClearanceTextCharacter);
+}
+
+std::optional<QString> completeAltitude(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  if (trimmed.startsWith(QLatin1String("FL"))) return std::nullopt;
+  if (trimmed.endsWith(QLatin1String("ft"))) return std::nullopt;
+  if (!std::all_of(trimmed.begin(), trimmed.end(), isAsciiDigit)) return std::nullopt;
+  if (trimmed.size() == 2 || trimmed.size() == 3) return QLatin1String("FL") + trimmed;
+  if (trimmed.size() >= 4) return trimmed + QLatin1String(" ft");
+  return std::nullopt;
+}
+
+}  // namespace skyquill

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Skyquill
+
+// A one-line text field with an outlined border and a label that floats into
+// the border while the field has focus or text.
+TextField {
+    id: control
+
+    property string label
+    // Drawn behind the floating label so that it cuts the border.
+    property color labelBackground: "transparent"
+    property bool outlined: true
+    property TextHolder holder
+    property FocusHolder focusHolder
+    property FocusHolder nextFocusHolder
+    property alias rules: ruleBinding.rules
+    readonly property bool floated: activeFocus || text.length > 0 || preeditText.length > 0
+
+    Accessible.name: label
+    font.pixelSize: 16
+    topPadding: 16
+    bottomPadding: 16
+    leftPadding: 12
+    rightPadding: 12
+    selectByMouse: true
+    // No autocorrection, no suggestions, nothing learnt by the input method.
+    inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
+    EnterKey.type: Qt.EnterKeyNext
+    onAccepted: if (nextFocusHolder) nextFocusHolder.requestFocus()
+
+    InputRuleBinding {
+        id: ruleBinding
+        field: control
+        holder: control.holder
+    }
+
+    Binding {
+        when: control.focusHolder !== null
+        target: control.focusHolder
+        property: "item"
+        value: control
+    }
+
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 56
+        color: "transparent"
+        radius: 4
+        border.width: control.outlined ? (control.activeFocus ? 2 : 1) : 0
+        border.color: control.activeFocus ? control.Material.accentColor : control.Material.hintTextColor
+    }
+
+    Label {
+        id: floatingLabel
+        objectName: "floatingLabel"
+        text: control.label
+        x: control.leftPadding - leftPadding
+        leftPadding: 4
+        rightPadding: 4
+        y: control.floated ? -height / 2 : (control.height - height) / 2
+        font.pixelSize: control.floated ? 12 : 16
+        color: control.activeFocus && !control.readOnly ? control.Material.accentColor : control.Material.hintTextColor
+        background: Rectangle { color: control.floated ? control.labelBackground : "transparent" }
+        Behavior on y { NumberAnimation { duration: 120 } }
+    }
+}

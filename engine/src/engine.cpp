@@ -1,0 +1,329 @@
+// The UI engine: one QGuiApplication, one QQmlEngine and one QQuickWindow per
+// view controller. The application library is loaded with QLibrary and runs
+// its entry routine, which hands its root component back through runApp.
+#include "skyquill/engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString fromPathChars(const SqPathChar* path) {
+  if (path == nullptr) return {};
+#ifdef _WIN32
+  return QString::fromWCharArray(path);
+#else
+  return QString::fromUtf8(path);
+#endif
+}
+
+// Relative bundle paths are resolved against the executable's folder, never
+// against the working directory.
+QString resolveAgainstExecutable(const QString& path) {
+  if (path.isEmpty()) return {};
+  QString normalised = path;
+  normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (QDir::isAbsolutePath(normalised)) return QDir::cleanPath(normalised);
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + normalised);
+}
+
+// QGuiApplication keeps references to argc and argv for its whole life.
+struct ApplicationArguments {
+  int argc = 1;
+  char name[16] = "skyquill";
+  char* argv[2] = {name, nullptr};
+};
+
+ApplicationArguments& applicationArguments() {
+  static ApplicationArguments arguments;
+  return arguments;
+}
+
+}  // namespace
+
+struct SqEngine_ {
+  std::unique_ptr<QGuiApplication> ownedApplication;
+  QString assetsPath;
+  QString icuDataPath;
+  QString appLibraryPath;
+  QLibrary appLibrary;
+  SqAppEntry entry = nullptr;
+  std::vector<std::string> argumentStorage;
+  std::vector<const char*> arguments;
+  std::vector<int> assetFontIds;
+
+  // Lives on the GUI thread; frame notifications from the render thread are
+  // queued to it.
+  std::unique_ptr<QObject> frameContext = std::make_unique<QObject>();
+  SqNextFrameCallback nextFrame = nullptr;
+  void* nextFrameUserData = nullptr;
+
+  std::unique_ptr<QQmlEngine> qml;
+  QPointer<QQuickWindow> window;
+  bool rootInstalled = false;
+
+  void registerAssetFonts() {
+    QDirIterator fonts(assetsPath + QStringLiteral("/fonts"),
+                       {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files);
+    while (fonts.hasNext()) {
+      const int id = QFontDatabase::addApplicationFont(fonts.next());
+      if (id >= 0) assetFontIds.push_back(id);
+    }
+  }
+
+  void frameDrawn() {
+    SqNextFrameCallback callback = nextFrame;
+    void* userData = nextFrameUserData;
+    nextFrame = nullptr;
+    nextFrameUserData = nullptr;
+    if (callback != nullptr) callback(userData);
+  }
+};
+
+struct SqViewController_ {
+  SqEngine_* engine = nullptr;
+  std::unique_ptr<QQuickWindow> window;
+};
+
+namespace {
+
+bool runApp(void* engineContext, const char* rootUrl) {
+  auto* engine = static_cast<SqEngine_*>(engineContext);
+  if (engine == nullptr || !engine->window || engine->rootInstalled || rootUrl == nullptr) return false;
+  QQmlComponent component(engine->qml.get(), QUrl(QString::fromUtf8(rootUrl)));
+  QObject* created = component.create();
+  auto* root = qobject_cast<QQuickItem*>(created);
+  if (root == nullptr) {
+    for (const QQmlError& error : component.errors()) std::cerr << qPrintable(error.toString()) << '\n';
+    std::cerr.flush();
+    delete created;
+    return false;
+  }
+  QQuickItem* content = engine->window->contentItem();
+  root->setParent(content);
+  root->setParentItem(content);
+  root->setSize(content->size());
+  QObject::connect(content, &QQuickItem::widthChanged, root, [root, content] { root->setWidth(content->width()); });
+  QObject::connect(content, &QQuickItem::heightChanged, root, [root, content] { root->setHeight(content->height()); });
+  engine->rootInstalled = true;
+  return true;
+}
+
+void destroyEngine(SqEngine_* engine) {
+  if (engine == nullptr) return;
+  engine->qml.reset();
+  engine->frameContext.reset();
+  // The application library stays loaded: types it registered with Qt may
+  // still be referenced until the process ends.
+  std::unique_ptr<QGuiApplication> application = std::move(engine->ownedApplication);
+  delete engine;
+  application.reset();
+}
+
+}  // namespace
+
+extern "C" {
+
+SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
+  if (bundle == nullptr) return nullptr;
+  auto engine = std::make_unique<SqEngine_>();
+  if (QGuiApplication::instance() == nullptr) {
+    ApplicationArguments& arguments = applicationArguments();
+    engine->ownedApplication = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
+  }
+  engine->assetsPath = resolveAgainstExecutable(fromPathChars(bundle->assetsPath));
+  engine->icuDataPath = resolveAgainstExecutable(fromPathChars(bundle->icuDataPath));
+  engine->appLibraryPath = resolveAgainstExecutable(fromPathChars(bundle->appLibraryPath));
+
+  engine->appLibrary.setFileName(engine->appLibraryPath);
+  if (engine->appLibraryPath.isEmpty() || !engine->appLibrary.load()) {
+    destroyEngine(engine.release());
+    return nullptr;
+  }
+  const QByteArray entryName = (bundle->entryRoutine != nullptr && bundle->entryRoutine[0] != '\0')
+                                   ? QByteArray(bundle->entryRoutine)
+                                   : QByteArray(SQ_APP_DEFAULT_ENTRY);
+  engine->entry = reinterpret_cast<SqAppEntry>(engine->appLibrary.resolve(entryName.constData()));
+  if (engine->entry == nullptr) {
+    destroyEngine(engine.release());
+    return nullptr;
+  }
+
+  for (int i = 0; i < bundle->entryArgumentCount && bundle->entryArguments != nullptr; ++i)
+    engine->argumentStorage.emplace_back(bundle->entryArguments[i] ? bundle->entryArguments[i] : "");
+  for (const std::string& argument : engine->argumentStorage) engine->arguments.push_back(argument.c_str());
+
+  engine->registerAssetFonts();
+  return engine.release();
+}
+
+SQ_ENGINE_API void SqEngineDestroy(SqEngineRef engine) { destroyEngine(engine); }
+
+SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, SqEngineRef engine) {
+  if (engine == nullptr) return nullptr;
+  auto controller = std::make_unique<SqViewController_>();
+  controller->engine = engine;
+  controller->window = std::make_unique<QQuickWindow>();
+  QQuickWindow* window = controller->window.get();
+  const qreal scale = window->screen() != nullptr ? window->screen()->devicePixelRatio() : 1.0;
+  window->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
+
+  engine->window = window;
+  engine->qml = std::make_unique<QQmlEngine>();
+  engine->qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QObject::connect(engine->qml.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  QObject::connect(window, &QQuickWindow::frameSwapped, engine->frameContext.get(),
+                   [engine] { engine->frameDrawn(); }, Qt::QueuedConnection);
+
+  const QByteArray assets = engine->assetsPath.toUtf8();
+#ifdef _WIN32
+  const std::wstring assetsWide = engine->assetsPath.toStdWString();
+  const SqPathChar* assetsPath = assetsWide.c_str();
+#else
+  const SqPathChar* assetsPath = assets.constData();
+#endif
+  const SqAppLaunch launch{engine,
+                           static_cast<int>(engine->arguments.size()),
+                           engine->arguments.empty() ? nullptr : engine->arguments.data(),
+                           assetsPath,
+                           &runApp};
+  const int entryResult = engine->entry(&launch);
+  if (entryResult != 0 || !engine->rootInstalled) {
+    controller->window.reset();
+    destroyEngine(engine);
+    return nullptr;
+  }
+  return controller.release();
+}
+
+SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller) {
+  if (controller == nullptr) return;
+  SqEngine_* engine = controller->engine;
+  engine->nextFrame = nullptr;
+  // The root belongs to the window's content item; both go with the window,
+  // before the QML engine that created them.
+  controller->window.reset();
+  delete controller;
+  destroyEngine(engine);
+}
+
+SQ_ENGINE_API SqViewRef SqViewControllerGetView(SqViewControllerRef controller) {
+  return controller != nullptr ? reinterpret_cast<SqViewRef>(controller) : nullptr;
+}
+
+SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
+  if (controller == nullptr) return;
+  QQuickWindow* window = controller->window.get();
+  if (window->isExposed()) {
+    window->update();
+    return;
+  }
+  // A hidden view has no surface to present on: draw the frame offscreen, so
+  // that a host waiting for the first frame before it shows its window gets
+  // it. Deferred, so the host never sees its callback inside this call.
+  SqEngine_* engine = controller->engine;
+  QTimer::singleShot(0, engine->frameContext.get(), [engine] {
+    if (!engine->window) return;
+    if (!engine->window->isExposed()) engine->window->grabWindow();
+    engine->frameDrawn();
+  });
+}
+
+SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameCallback callback, void* userData) {
+  if (engine == nullptr) return;
+  engine->nextFrame = callback;
+  engine->nextFrameUserData = userData;
+}
+
+SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine) {
+  if (engine == nullptr) return;
+  // Dropping the application fonts makes Qt read its font database again,
+  // system fonts included; the asset fonts are then added back.
+  QFontDatabase::removeAllApplicationFonts();
+  engine->assetFontIds.clear();
+  engine->registerAssetFonts();
+}
+
+SQ_ENGINE_API void SqResyncOutputStreams(void) {
+  // Qt writes its own output through the C streams; keep the C++ streams in
+  // step with them after a host reopened them.
+  std::ios::sync_with_stdio(true);
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+#ifdef _WIN32
+SQ_ENGINE_API HWND SqViewGetHwnd(SqViewRef view) {
+  if (view == nullptr) return nullptr;
+  auto* controller = reinterpret_cast<SqViewController_*>(view);
+  controller->window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+  return reinterpret_cast<HWND>(controller->window->winId());
+}
+
+SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef controller, HWND, UINT, WPARAM,
+                                                            LPARAM, LRESULT*) {
+  // Qt handles the messages of its own window; the host's top-level window
+  // carries nothing the engine needs to intercept.
+  (void)controller;
+  return false;
+}
+
+SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor) {
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  UINT dpi = 96;
+  if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
+    auto getDpi = reinterpret_cast<GetDpiForMonitorFunction>(GetProcAddress(shcore, "GetDpiForMonitor"));
+    UINT dpiX = 0, dpiY = 0;
+    if (getDpi != nullptr && SUCCEEDED(getDpi(monitor, 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpiY))) dpi = dpiX;
+    FreeLibrary(shcore);
+  }
+  return dpi;
+}
+#else
+SQ_ENGINE_API uintptr_t SqViewGetNativeWindow(SqViewRef view) {
+  if (view == nullptr) return 0;
+  return static_cast<uintptr_t>(reinterpret_cast<SqViewController_*>(view)->window->winId());
+}
+
+SQ_ENGINE_API double SqPrimaryScreenScale(void) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
+
+SQ_ENGINE_API void SqViewSetTitle(SqViewRef view, const char* title) {
+  if (view == nullptr) return;
+  reinterpret_cast<SqViewController_*>(view)->window->setTitle(QString::fromUtf8(title ? title : ""));
+}
+
+SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view) {
+  return view != nullptr && reinterpret_cast<SqViewController_*>(view)->window->isVisible();
+}
+
+SQ_ENGINE_API void SqViewShow(SqViewRef view) {
+  if (view == nullptr) return;
+  reinterpret_cast<SqViewController_*>(view)->window->showNormal();
+}
+
+SQ_ENGINE_API int SqRunEventLoop(void) { return QGuiApplication::exec(); }
+#endif
+
+}  // extern "C"

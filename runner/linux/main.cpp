@@ -1,0 +1,44 @@
+// The Linux host: opens the main window on the engine's view and runs the
+// event loop until the window is closed.
+#include <skyquill/engine.h>
+
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+constexpr int kLogicalWidth = 1280;
+constexpr int kLogicalHeight = 720;
+
+void showOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> arguments(argv + 1, argv + argc);
+  const SqAppBundle bundle{
+      "data/assets", "data/icudtl.dat", "data/app.so", "",
+      static_cast<int>(arguments.size()), arguments.empty() ? nullptr : arguments.data()};
+
+  SqEngineRef engine = SqEngineCreate(&bundle);
+  SqViewControllerRef controller = nullptr;
+  if (engine != nullptr) {
+    const double scale = SqPrimaryScreenScale();
+    controller = SqViewControllerCreate(static_cast<int>(kLogicalWidth * scale),
+                                        static_cast<int>(kLogicalHeight * scale), engine);
+  }
+  if (controller == nullptr) {
+    std::cerr << "Failed to create view controller." << std::endl;
+    return 1;
+  }
+
+  SqViewRef view = SqViewControllerGetView(controller);
+  SqViewSetTitle(view, "skyquill");
+  // Hidden until the engine has drawn its first frame, then shown once.
+  SqEngineSetNextFrameCallback(engine, &showOnFirstFrame, view);
+  SqViewControllerForceRedraw(controller);
+  SqRunEventLoop();
+  SqViewControllerDestroy(controller);
+  return 0;
+}
