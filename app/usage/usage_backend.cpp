@@ -1,0 +1,116 @@
+#include "usage/usage_backend.h"
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <chrono>
+#include <memory>
+#include <utility>
+
+namespace skyquill {
+namespace {
+
+// The reply as far as we keep it once its network client is gone.
+struct Reply {
+  QNetworkReply::NetworkError error = QNetworkReply::NoError;
+  QString errorText;
+  int status = 0;  // 0 when no HTTP status line arrived
+  QByteArray body;
+};
+
+// Empty -> null; JSON -> its value; anything else -> the text as a string.
+nlohmann::json parseBody(const QByteArray& bytes) {
+  // Decoding through QString replaces malformed UTF-8, so the text we keep
+  // can always be serialised again.
+  const std::string text = QString::fromUtf8(bytes).toStdString();
+  if (text.empty()) return nullptr;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return nlohmann::json(text);
+  return parsed;
+}
+
+QNetworkRequest recordRequest(const QUrl& url) {
+  QNetworkRequest request(url);
+  // Set as raw headers so that Qt adds no parameter to either value.
+  request.setRawHeader("Content-Type", "application/json");
+  request.setRawHeader("Accept-Language", "en-US");
+  // Qt decides which redirects of a POST it follows, and never one to a less
+  // safe scheme; we only cap the chain, well below Qt's default of 50.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setMaximumRedirectsAllowed(5);
+  return request;
+}
+
+// A free coroutine so that nothing in it refers to the UsageBackend, whose
+// owner (a summary screen) may be gone before the reply arrives.
+QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
+  Reply reply;
+  {
+    // One network client per request: no connection outlives the request,
+    // and it is gone before anyone sees the outcome.
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    QNetworkReply* transfer = manager->post(recordRequest(url), body);  // owned by manager
+    co_await transfer;
+    reply.error = transfer->error();
+    reply.errorText = transfer->errorString();
+    const QVariant status = transfer->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    reply.status = status.isValid() ? status.toInt() : 0;
+    reply.body = transfer->readAll();
+    manager.reset();
+  }
+
+  nlohmann::json parsed = parseBody(reply.body);
+  if (reply.status >= 400) {
+    throw UsageBackendError("Usage backend answered HTTP " + std::to_string(reply.status),
+                            reply.status, std::move(parsed));
+  }
+  if (reply.error != QNetworkReply::NoError) {
+    throw UsageBackendError("Usage backend not reached: " + reply.errorText.toStdString(), 0,
+                            std::move(parsed));
+  }
+  if (parsed.is_null()) co_return nlohmann::json::object();
+  if (!parsed.is_object()) {
+    throw UsageBackendError("Usage backend's reply is not a record", reply.status,
+                            std::move(parsed));
+  }
+  co_return parsed;
+}
+
+}  // namespace
+
+UsageBackendError::UsageBackendError(const std::string& message, int status,
+                                     nlohmann::json body)
+    : std::runtime_error(message), status_(status), body_(std::move(body)) {}
+
+UsageBackend::UsageBackend(QString baseUrl) : baseUrl_(std::move(baseUrl)) {}
+
+QCoro::Task<nlohmann::json> UsageBackend::createRecord(QString collection,
+                                                       nlohmann::json fields) const {
+  return postRecord(recordsUrl(baseUrl_, collection), QByteArray::fromStdString(fields.dump()));
+}
+
+QUrl UsageBackend::recordsUrl(const QString& baseUrl, const QString& collection) {
+  QString address = baseUrl;
+  if (!address.endsWith(u'/')) address += u'/';
+  address += QStringLiteral("api/collections/");
+  address += QString::fromLatin1(QUrl::toPercentEncoding(collection));
+  address += QStringLiteral("/records");
+  return QUrl(address);
+}
+
+qint64 usageTimestampMillis() {
+  using namespace std::chrono;
+  const auto micros = time_point_cast<microseconds>(system_clock::now()).time_since_epoch();
+  return floor<milliseconds>(micros).count();
+}
+
+nlohmann::json usageRecordFields(qint64 timestamp) {
+  return nlohmann::json{{"timestamp", timestamp}};
+}
+
+}  // namespace skyquill
