@@ -72,6 +72,7 @@ Page {
                 spacing: 16
 
                 Card {
+                    objectName: "welcomeCard"
                     dark: page.dark
                     Layout.preferredWidth: (content.width - cardRow.spacing) * 3 / 5
                     Layout.fillHeight: true
@@ -130,6 +131,7 @@ Page {
                             Layout.fillWidth: true
                             text: "Load SimBrief Data"
                             font.capitalization: Font.MixedCase
+                            Accessible.name: text
                             highlighted: true
                             onClicked: pageState.loadSimbriefDataPressed()
                         }
@@ -195,6 +197,7 @@ Page {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Next"
                         font.capitalization: Font.MixedCase
+                        Accessible.name: text
                         highlighted: true
                         onClicked: page.navigateToComparisonPage()
                     }
@@ -203,6 +206,7 @@ Page {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Skip to end"
                         font.capitalization: Font.MixedCase
+                        Accessible.name: text
                         flat: true
                         onClicked: page.skipReadback()
                     }
@@ -211,7 +215,14 @@ Page {
         }
     }
 
-    // The listening screen and the readback summary arrive with the workflow.
-    function navigateToComparisonPage() {}
-    function skipReadback() {}
+    // Opened by address rather than by type: the summary's home button opens
+    // this screen again, and QML types may not depend on each other in a circle.
+    function navigateToComparisonPage() {
+        StackView.view.push(Qt.resolvedUrl("ComparisonPage.qml"),
+                            { expected: pageState.clearance(), context: page.context })
+    }
+    function skipReadback() {
+        StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
+                            { clearance: pageState.clearance(), context: page.context })
+    }
 }

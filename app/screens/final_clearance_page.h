@@ -1,0 +1,55 @@
+#pragma once
+
+#include "screens/clearance.h"
+#include "usage/usage_backend.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+namespace skyquill {
+
+// State of the readback summary. The five items are copied once by the
+// start hook and never change; each opening posts one usage record.
+class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_PROPERTY(skyquill::Clearance clearance READ clearance WRITE setClearance)
+  Q_PROPERTY(QString clearanceLimit READ clearanceLimit NOTIFY itemsCopied)
+  Q_PROPERTY(QString route READ route NOTIFY itemsCopied)
+  Q_PROPERTY(QString altitude READ altitude NOTIFY itemsCopied)
+  Q_PROPERTY(QString squawk READ squawk NOTIFY itemsCopied)
+  Q_PROPERTY(QString frequency READ frequency NOTIFY itemsCopied)
+
+ public:
+  explicit FinalClearanceDisplayState(QObject* parent = nullptr);
+
+  const Clearance& clearance() const { return configuration_; }
+  void setClearance(const Clearance& clearance) { configuration_ = clearance; }
+  QString clearanceLimit() const { return clearanceLimit_; }
+  QString route() const { return route_; }
+  QString altitude() const { return altitude_; }
+  QString squawk() const { return squawk_; }
+  QString frequency() const { return frequency_; }
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ Q_SIGNALS:
+  void itemsCopied();
+
+ private:
+  QCoro::Task<> _createPageViewRecord();
+
+  Clearance configuration_;
+  QString clearanceLimit_;
+  QString route_;
+  QString altitude_;
+  QString squawk_;
+  QString frequency_;
+  UsageBackend usageBackend_;
+};
+
+}  // namespace skyquill

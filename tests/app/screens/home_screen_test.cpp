@@ -1,0 +1,132 @@
+#include "app_window.h"
+
+#include "widgets/text_holder.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace skyquill::testing {
+namespace {
+
+class HomeScreen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { useFreshSettingsFolder(); }
+
+  TextHolder* holder(const char* name) {
+    return qvariant_cast<TextHolder*>(app.topState()->property(name));
+  }
+
+  AppWindow app;
+};
+
+struct FieldEntry {
+  const char* field;
+  const char* typed;
+  const char* shown;
+};
+
+TEST_F(HomeScreen, TypedAndPastedTextPassesTheFieldsRules) {
+  const FieldEntry entries[] = {
+      {"clearanceLimitField", "ED/DF.", "EDDF"},
+      {"routeField", "KEP/EK1A", "KEPEK1A"},
+      {"altitudeField", "FL 350/x", "FL 350/x"},
+      {"frequencyField", "1185", "118.5"},
+  };
+  for (const FieldEntry& entry : entries) {
+    app.typeInto(entry.field, QString::fromUtf8(entry.typed));
+    EXPECT_EQ(app.text(entry.field).toStdString(), entry.shown) << entry.field;
+  }
+  // A sixth digit is refused, typed or pasted.
+  app.typeText("07");
+  EXPECT_EQ(app.text("frequencyField"), "118.50");
+  QGuiApplication::clipboard()->setText("1219");
+  app.pressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(app.text("frequencyField"), "118.50");
+  // Pasting over the whole text is one edit through the rule.
+  app.pressKey(Qt::Key_A, Qt::ControlModifier);
+  QGuiApplication::clipboard()->setText(" 121.8 ");
+  app.pressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(app.text("frequencyField"), "121.8");
+  EXPECT_EQ(holder("frequency")->text(), "121.8");
+  // Deleting after the dot also drops the dot.
+  app.pressKey(Qt::Key_Backspace);
+  EXPECT_EQ(app.text("frequencyField"), "121");
+}
+
+TEST_F(HomeScreen, TextWrittenByTheProgramBypassesTheRules) {
+  holder("frequency")->setText("abc.1234567");
+  holder("clearanceLimit")->setText("Zürich/1");
+  app.settle();
+  EXPECT_EQ(app.text("frequencyField"), "abc.1234567");
+  EXPECT_EQ(app.text("clearanceLimitField"), QString::fromUtf8("Zürich/1"));
+  // The next edit by the pilot goes through the rule again.
+  app.click("frequencyField");
+  app.pressKey(Qt::Key_End);
+  app.typeText("9");
+  EXPECT_EQ(app.text("frequencyField"), "abc.1234567");  // eight digits: refused
+}
+
+TEST_F(HomeScreen, EnterMovesFocusAlongTheChainAndTheLastLeavesNothingFocused) {
+  app.click("clearanceLimitField");
+  const char* chain[] = {"routeField", "altitudeField", "frequencyField"};
+  for (const char* next : chain) {
+    app.pressKey(Qt::Key_Return);
+    EXPECT_TRUE(app.item(next)->hasActiveFocus()) << next;
+  }
+  app.pressKey(Qt::Key_Return);
+  for (const char* field : {"clearanceLimitField", "routeField", "altitudeField", "frequencyField",
+                            "simbriefIdField", "nextButton", "skipToEndButton", "loadSimbriefButton"})
+    EXPECT_FALSE(app.item(field)->hasActiveFocus()) << field;
+  EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
+}
+
+TEST_F(HomeScreen, TapOnTheBackgroundTakesTheFocusAway) {
+  app.typeInto("routeField", "DCT");
+  ASSERT_TRUE(app.item("routeField")->hasActiveFocus());
+  QQuickItem* welcome = app.item("welcomeCard");
+  // In the gap between the two cards of the first row: no control there.
+  QTest::mouseClick(&app.window(), Qt::LeftButton, Qt::NoModifier,
+                    welcome->mapToScene(QPointF(welcome->width() + 8, welcome->height() / 2)).toPoint());
+  app.settle();
+  EXPECT_FALSE(app.item("routeField")->hasActiveFocus());
+  EXPECT_EQ(app.text("routeField"), "DCT");
+}
+
+TEST_F(HomeScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
+  app.typeInto("clearanceLimitField", "EDDF");
+  QObject* context = qvariant_cast<QObject*>(app.topScreen()->property("context"));
+  ASSERT_NE(context, nullptr);
+  const bool before = context->property("darkMode").toBool();
+  const QString iconBefore = app.text("themeButton");
+  app.click("themeButton");
+  EXPECT_NE(context->property("darkMode").toBool(), before);
+  EXPECT_NE(app.text("themeButton"), iconBefore);
+  EXPECT_EQ(app.text("clearanceLimitField"), "EDDF");
+  app.click("themeButton");
+  EXPECT_EQ(context->property("darkMode").toBool(), before);
+  EXPECT_EQ(app.text("themeButton"), iconBefore);
+}
+
+TEST_F(HomeScreen, EveryControlHasAnAccessibleName) {
+  const std::pair<const char*, const char*> controls[] = {
+      {"clearanceLimitField", "Clearance Limit"}, {"routeField", "Route/Sid"},
+      {"altitudeField", "Altitude"},              {"frequencyField", "Departure Frequency"},
+      {"simbriefIdField", "SimBrief Pilot ID"},  {"saveSimbriefIdBox", "Save SimBrief ID"},
+      {"loadSimbriefButton", "Load SimBrief Data"}, {"nextButton", "Next"},
+      {"skipToEndButton", "Skip to end"},        {"themeButton", "Light theme"}};
+  for (const auto& [objectName, accessibleName] : controls) {
+    QQuickItem* control = app.item(objectName);
+    ASSERT_NE(control, nullptr) << objectName;
+    // What a screen reader is told: the item's Accessible.name.
+    QQmlExpression name(qmlContext(control), control, QStringLiteral("Accessible.name"));
+    EXPECT_EQ(name.evaluate().toString().toStdString(), accessibleName) << objectName;
+  }
+}
+
+}  // namespace
+}  // namespace skyquill::testing
