@@ -164,9 +164,6 @@ class PlanFilter {
         return false;
       case Json::parse_event_t::object_start:
       case Json::parse_event_t::array_start:
-        // A container at depth 1 is entered: nothing below it is wanted yet.
-        if (depth == 1) fieldWanted_ = false;
-        return isWanted(depth);
       case Json::parse_event_t::value:
         return isWanted(depth);
       case Json::parse_event_t::object_end:
@@ -188,8 +185,9 @@ class PlanFilter {
     }
   }
 
-  // Set by the last key seen at depth 1 and 2; elements of arrays have no
-  // key, so entering a container at depth 1 clears the inner choice.
+  // Set by the last key seen at depth 1 and 2. A key at depth 1 clears the
+  // choice at depth 2, so elements of an array there (which have no key) are
+  // never wanted.
   Section section_ = Section::None;
   bool fieldWanted_ = false;
 };
@@ -206,6 +204,20 @@ Json parsePlan(const char* first, const char* last) {
   }
 }
 
+// "an object", "a number", ...: how a failure names what it found.
+std::string kindOf(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::boolean: return "a truth value";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    default: return value.type_name();
+  }
+}
+
 const Json& objectAt(const Json& plan, const char* key) {
   const auto found = plan.find(key);
   if (found == plan.end() || found->is_null()) {
@@ -213,7 +225,7 @@ const Json& objectAt(const Json& plan, const char* key) {
   }
   if (!found->is_object()) {
     throw SimbriefError(std::string("The flight plan's \"") + key + "\" is " +
-                        found->type_name() + ", not an object");
+                        kindOf(*found) + ", not an object");
   }
   return *found;
 }
@@ -223,7 +235,7 @@ QString textAt(const Json& section, const char* sectionKey, const char* key) {
   if (found == section.end() || found->is_null()) return {};
   if (!found->is_string()) {
     throw SimbriefError(std::string("The flight plan's \"") + sectionKey + "." + key + "\" is " +
-                        found->type_name() + ", not a text");
+                        kindOf(*found) + ", not a text");
   }
   const auto& text = found->get_ref<const std::string&>();
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -231,7 +243,7 @@ QString textAt(const Json& section, const char* sectionKey, const char* key) {
 
 FlightPlanEntries entriesOf(const Json& plan) {
   if (!plan.is_object()) {
-    throw SimbriefError(std::string("The flight plan is ") + plan.type_name() + ", not a JSON object");
+    throw SimbriefError("The flight plan is " + kindOf(plan) + ", not a JSON object");
   }
   const Json& general = objectAt(plan, "general");
   const Json& destination = objectAt(plan, "destination");

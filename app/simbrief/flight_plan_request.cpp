@@ -49,9 +49,12 @@ QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
 
   // QUrlQuery leaves "+" and "=" of a value alone and reads "%" as an escape,
   // so hand it the value already percent-encoded (everything but unreserved).
+  // A null value would be written without its "=": an empty ID must still
+  // give "userid=".
+  QString userid = QString::fromLatin1(QUrl::toPercentEncoding(pilotId));
+  if (userid.isNull()) userid = QStringLiteral("");
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("userid"),
-                     QString::fromLatin1(QUrl::toPercentEncoding(pilotId)));
+  query.addQueryItem(QStringLiteral("userid"), userid);
   query.addQueryItem(QStringLiteral("json"), QStringLiteral("1"));
   url.setQuery(query);
   return url;
