@@ -1,0 +1,92 @@
+#include "simbrief/flight_plan_request.h"
+
+#include <memory>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include "main/service_addresses.h"
+
+namespace skyquill::simbrief {
+namespace {
+
+constexpr int kMaxRedirects = 5;
+
+// Qt reports 4xx and 5xx statuses as reply errors too. These are the errors
+// it derives from such a status; every other error means that no complete
+// HTTP response arrived (or that redirects ran out).
+bool isHttpStatusError(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
+  QUrl url(baseUrl);
+  QString path = url.path();
+  if (path.endsWith(u'/')) path.chop(1);
+  url.setPath(path + QStringLiteral("/api/xml.fetcher.php"));
+
+  // QUrlQuery leaves "+" and "=" of a value alone and reads "%" as an escape,
+  // so hand it the value already percent-encoded (everything but unreserved).
+  // A null value would be written without its "=": an empty ID must still
+  // give "userid=".
+  QString userid = QString::fromLatin1(QUrl::toPercentEncoding(pilotId));
+  if (userid.isNull()) userid = QStringLiteral("");
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("userid"), userid);
+  query.addQueryItem(QStringLiteral("json"), QStringLiteral("1"));
+  url.setQuery(query);
+  return url;
+}
+
+QCoro::Task<FetchResponse> fetchFlightPlan(QString pilotId) {
+  QNetworkRequest request(fetcherUrl(simbriefBaseUrl(), pilotId));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
+
+  // A manager per request: its connections close with it when this
+  // coroutine ends, on success and on failure alike. The reply is declared
+  // after it so that it goes first.
+  QNetworkAccessManager manager;
+  const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+  co_await reply.get();
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QNetworkReply::NetworkError error = reply->error();
+  if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
+    throw SimbriefError(reply->errorString().toStdString());
+  }
+  if (!status.isValid()) {
+    throw SimbriefError("The server sent no HTTP status");
+  }
+
+  FetchResponse response;
+  response.status = status.toInt();
+  response.contentType = reply->rawHeader("Content-Type");
+  response.body = reply->readAll();
+  co_return response;
+}
+
+}  // namespace skyquill::simbrief

@@ -1,0 +1,120 @@
+// What a fetcher response reads as: the two entries, a status to ignore, or
+// a failure.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fetcher_peer.h"
+#include "outcome.h"
+#include "plan_fixture.h"
+
+namespace skyquill::simbrief::testing {
+namespace {
+
+QByteArray plan(std::string_view general, std::string_view destination = kDestinationMember) {
+  return flightPlanJson(general, destination);
+}
+
+// A plan whose route starts with `route` in whatever bytes the case needs,
+// after a discarded member holding `padding`.
+QByteArray smallPlan(const QByteArray& route, const QByteArray& padding = {}) {
+  return R"({"padding": ")" + padding + R"(", "general": {"route": ")" + route +
+         R"( DCT"}, "destination": {"icao_code": "LSZH"}})";
+}
+
+TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
+  struct Case {
+    const char* name;
+    CannedResponse response;
+    Outcome expected;
+  };
+  const QByteArray latin1Plan = smallPlan("Z\xFCrich");
+  const Case cases[] = {
+      {"full plan", {.body = flightPlanJson()}, yields("LSZH", "ANEKI1L")},
+      {"route without a blank", {.body = plan(R"("general": {"route": "DCT"})")}, yields("LSZH", "DCT")},
+      {"route beginning with a blank",
+       {.body = plan(R"("general": {"route": " ANEKI1L ANEKI"})")}, yields("LSZH", "")},
+      {"general without route", {.body = plan(R"("general": {"icao_airline": "DLH"})")},
+       yields("LSZH", "")},
+      {"destination without icao_code",
+       {.body = plan(kGeneralMember, R"("destination": {"iata_code": "ZRH"})")},
+       yields("", "ANEKI1L")},
+      {"null texts",
+       {.body = plan(R"("general": {"route": null})", R"("destination": {"icao_code": null})")},
+       yields("", "")},
+      {"no destination", {.body = plan(kGeneralMember, "")}, failsWith("\"destination\"")},
+      {"no general", {.body = plan("")}, failsWith("\"general\"")},
+      {"general null", {.body = plan(R"("general": null)")}, failsWith("\"general\"")},
+      {"destination a list", {.body = plan(kGeneralMember, R"("destination": ["LSZH"])")},
+       failsWith("\"destination\" is an array")},
+      {"a number for the route", {.body = plan(R"("general": {"route": 42})")},
+       failsWith("\"general.route\" is a number")},
+      {"{} for the ICAO code",
+       {.body = plan(kGeneralMember, R"("destination": {"icao_code": {}})")},
+       failsWith("\"destination.icao_code\" is an object")},
+      {"not JSON", {.body = "<OFP><fetch><status>Success</status></fetch></OFP>"}, failsWith("parse error")},
+      {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("parse error")},
+      {"a JSON array", {.body = "[" + flightPlanJson() + "]"}, failsWith("an array, not a JSON object")},
+      {"invalid UTF-8 with charset=utf-8", {.body = latin1Plan}, failsWith("not valid UTF-8")},
+      {"Latin-1 without charset", {.contentType = "application/json", .body = latin1Plan},
+       yields("LSZH", "Zürich")},
+      {"Latin-1 without Content-Type", {.contentType = std::nullopt, .body = latin1Plan},
+       yields("LSZH", "Zürich")},
+      {"400 with SimBrief's error body",
+       {.status = 400, .body = R"({"fetch": {"status": "Error: Unknown UserID"}})"}, returnsStatus(400)},
+      {"404", {.status = 404, .contentType = "text/html", .body = "<h1>Not Found</h1>"}, returnsStatus(404)},
+      {"500", {.status = 500, .body = flightPlanJson()}, returnsStatus(500)},
+  };
+  FetcherPeer peer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.respondWith(c.response);
+    const Outcome outcome = fetchOutcome(peer.baseUrl());
+    EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
+TEST(ReadFlightPlan, DecodesByTheCharsetOfContentType) {
+  struct Case {
+    QByteArray contentType;
+    QByteArray body;
+    Outcome expected;
+  };
+  const QByteArray utf8 = smallPlan("Z\xC3\xBCrich");
+  const QByteArray latin1 = smallPlan("Z\xFCrich");
+  const QByteArray ascii = smallPlan("ZURICH");
+  // Long enough for several decoding slices, with characters across their edges.
+  const QByteArray utf8Long = smallPlan("Z\xC3\xBCrich", QByteArray("\xE2\x82\xAC").repeated(40000));
+  const QByteArray latin1Long = smallPlan("Z\xFCrich", QByteArray("\xE4").repeated(70000));
+  const Case cases[] = {
+      {"application/json; charset=utf-8", utf8, yields("LSZH", "Zürich")},
+      {"application/json;charset=\"UTF-8\"", utf8, yields("LSZH", "Zürich")},
+      {"application/json; CHARSET=csutf8", utf8, yields("LSZH", "Zürich")},
+      {"application/json; x=\"a;charset=latin1\"; charset=utf-8", utf8, yields("LSZH", "Zürich")},
+      {"application/json; charset=utf-8", utf8Long, yields("LSZH", "Zürich")},
+      {"application/json; charset=utf-8", utf8 + "\xC3", failsWith("not valid UTF-8")},
+      {"application/json; charset=utf-8", smallPlan("Z\xC0\xAFrich"), failsWith("not valid UTF-8")},
+      {"application/json; charset=utf-8", smallPlan("Z\xED\xA0\x80rich"), failsWith("not valid UTF-8")},
+      {"application/json; charset=ISO_8859-1:1987", latin1, yields("LSZH", "Zürich")},
+      {"application/json; charset=l1", latin1, yields("LSZH", "Zürich")},
+      {"application/json; charset=ibm819", latin1Long, yields("LSZH", "Zürich")},
+      {"application/json; charset=windows-1252", latin1, yields("LSZH", "Zürich")},
+      {"application/json; charset=utf8", utf8, yields("LSZH", "ZÃ¼rich")},
+      {"application/json", utf8, yields("LSZH", "ZÃ¼rich")},
+      {"", latin1, yields("LSZH", "Zürich")},
+      {"application/json; charset=US-ASCII", ascii, yields("LSZH", "ZURICH")},
+      {"application/json; charset=\"csASCII\"", ascii, yields("LSZH", "ZURICH")},
+      {"application/json; charset=us", latin1, failsWith("not valid US-ASCII")},
+      {"application/json; charset=ANSI_X3.4-1968", utf8, failsWith("not valid US-ASCII")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Content-Type \"" + c.contentType.toStdString() + "\", body of " +
+                 std::to_string(c.body.size()) + " bytes");
+    const Outcome outcome = readOutcome(c.body, c.contentType);
+    EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
+}  // namespace
+}  // namespace skyquill::simbrief::testing

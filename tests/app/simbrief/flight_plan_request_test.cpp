@@ -1,0 +1,158 @@
+// The request that reaches SimBrief's fetcher, and how the transfer ends.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "fetcher_peer.h"
+#include "outcome.h"
+#include "plan_fixture.h"
+#include "simbrief/flight_plan_request.h"
+
+namespace skyquill::simbrief::testing {
+namespace {
+
+TEST(FetcherUrl, AppendsTheFetcherPathToTheBaseAddress) {
+  for (const QString base : {QStringLiteral("https://www.simbrief.com"),
+                             QStringLiteral("https://www.simbrief.com/")}) {
+    EXPECT_EQ(fetcherUrl(base, QStringLiteral("1234567")).toEncoded(),
+              "https://www.simbrief.com/api/xml.fetcher.php?userid=1234567&json=1")
+        << base.toStdString();
+  }
+}
+
+TEST(FetchFlightPlan, SendsThePilotIdAsOneUseridValueBesideJson1) {
+  struct Case {
+    QString pilotId;
+    QString rawQuery;
+  };
+  const Case cases[] = {
+      {QStringLiteral("1234567"), QStringLiteral("userid=1234567&json=1")},
+      {QString(), QStringLiteral("userid=&json=1")},
+      {QStringLiteral(" 12 34 "), QStringLiteral("userid=%2012%2034%20&json=1")},
+      {QStringLiteral("1&json=0#x=y+z"), QStringLiteral("userid=1%26json%3D0%23x%3Dy%2Bz&json=1")},
+      {QStringLiteral("%41"), QStringLiteral("userid=%2541&json=1")},
+      {QStringLiteral("Zürich"), QStringLiteral("userid=Z%C3%BCrich&json=1")},
+  };
+  FetcherPeer peer;
+  peer.respondWith({.body = flightPlanJson()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("pilot ID \"" + c.pilotId.toStdString() + "\"");
+    EXPECT_TRUE(matches(fetchOutcome(peer.baseUrl(), c.pilotId), yields("LSZH", "ANEKI1L")));
+    ASSERT_TRUE(peer.lastRequest());
+    const ReceivedRequest& request = *peer.lastRequest();
+    EXPECT_EQ(request.method, "Get");
+    EXPECT_EQ(request.path, QStringLiteral("/api/xml.fetcher.php"));
+    EXPECT_EQ(request.rawQuery, c.rawQuery);
+    EXPECT_EQ(request.query.queryItems(QUrl::FullyDecoded).size(), 2);
+    EXPECT_EQ(request.query.queryItemValue("userid", QUrl::FullyDecoded), c.pilotId);
+    EXPECT_EQ(request.query.queryItemValue("json"), QStringLiteral("1"));
+    EXPECT_TRUE(request.body.isEmpty());
+  }
+}
+
+TEST(FetchFlightPlan, SendsOnlyTheHeadersThatQtSendsForAPlainGet) {
+  FetcherPeer peer;
+  peer.respondWith({.body = flightPlanJson()});
+
+  QNetworkAccessManager plainManager;
+  const std::unique_ptr<QNetworkReply> plain(plainManager.get(
+      QNetworkRequest(fetcherUrl(peer.baseUrl(), QStringLiteral("1234567")))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return plain->isFinished(); }, 10000));
+  ASSERT_TRUE(peer.lastRequest());
+  const auto plainHeaders = peer.lastRequest()->headers;
+
+  fetchOutcome(peer.baseUrl());
+  ASSERT_TRUE(peer.lastRequest());
+  EXPECT_EQ(peer.lastRequest()->headers, plainHeaders);
+}
+
+TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
+  struct Case {
+    const char* name;
+    QString (*baseUrl)(const FetcherPeer&);
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"direct", [](const FetcherPeer& p) { return p.baseUrl(); }, yields("LSZH", "ANEKI1L")},
+      {"5 redirects", [](const FetcherPeer& p) { return p.baseUrlRedirecting(5); },
+       yields("LSZH", "ANEKI1L")},
+      {"6 redirects", [](const FetcherPeer& p) { return p.baseUrlRedirecting(6); },
+       failsWith("redirect")},
+      {"connection refused", [](const FetcherPeer&) { return refusingBaseUrl(); },
+       failsWith("refused")},
+      {"unknown host", [](const FetcherPeer&) { return QStringLiteral("http://simbrief.invalid"); },
+       failsWith("not found")},
+  };
+  FetcherPeer peer;
+  peer.respondWith({.body = flightPlanJson()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = fetchOutcome(c.baseUrl(peer));
+    EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
+// Makes the peer's certificate trusted for the life of the object, in this
+// process only.
+class TrustPeerCertificate {
+ public:
+  TrustPeerCertificate() : saved_(QSslConfiguration::defaultConfiguration()) {
+    QSslConfiguration trusting = saved_;
+    trusting.addCaCertificate(peerCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+  }
+  ~TrustPeerCertificate() { QSslConfiguration::setDefaultConfiguration(saved_); }
+
+ private:
+  QSslConfiguration saved_;
+};
+
+TEST(FetchFlightPlan, VerifiesTheServerCertificate) {
+  FetcherPeer peer(FetcherPeer::Transport::Tls);
+  peer.respondWith({.body = flightPlanJson()});
+
+  const Outcome untrusted = fetchOutcome(peer.baseUrl());
+  EXPECT_TRUE(matches(untrusted, failsWith("SSL"))) << untrusted;
+  {
+    TrustPeerCertificate trust;
+    const Outcome trusted = fetchOutcome(peer.baseUrl());
+    EXPECT_TRUE(matches(trusted, yields("LSZH", "ANEKI1L"))) << trusted;
+  }
+}
+
+// A server that answers one request with a keep-alive response and watches
+// whether the client hangs up afterwards.
+TEST(FetchFlightPlan, ClosesItsConnectionOnceTheResponseIsRead) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QTcpSocket* connection = nullptr;
+  QByteArray received;
+  bool hungUp = false;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    connection = server.nextPendingConnection();
+    QObject::connect(connection, &QTcpSocket::disconnected, [&] { hungUp = true; });
+    QObject::connect(connection, &QTcpSocket::readyRead, [&] {
+      received += connection->readAll();
+      if (!received.endsWith("\r\n\r\n")) return;
+      const QByteArray body = flightPlanJson();
+      connection->write("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n"
+                        "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    });
+  });
+
+  const Outcome outcome = fetchOutcome(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+  EXPECT_TRUE(matches(outcome, yields("LSZH", "ANEKI1L"))) << outcome;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hungUp; }, 10000));
+}
+
+}  // namespace
+}  // namespace skyquill::simbrief::testing

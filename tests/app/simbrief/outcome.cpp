@@ -1,0 +1,77 @@
+#include "outcome.h"
+
+#include <optional>
+#include <variant>
+
+#include <qcoro/qcorotask.h>
+
+#include "simbrief/flight_plan_reading.h"
+#include "simbrief/flight_plan_request.h"
+
+namespace skyquill::simbrief::testing {
+namespace {
+
+using FetchResult = std::variant<std::monostate, FetchResponse, std::string>;
+
+// QCoro::waitFor never returns when the awaited task throws, so the failure
+// is caught inside and handed out as a value.
+QCoro::Task<FetchResult> fetchCatching(QString pilotId) {
+  try {
+    co_return co_await fetchFlightPlan(std::move(pilotId));
+  } catch (const SimbriefError& error) {
+    co_return std::string(error.what());
+  } catch (const std::exception& error) {
+    co_return std::string("unexpected exception: ") + error.what();
+  }
+}
+
+}  // namespace
+
+bool matches(const Outcome& actual, const Outcome& expected) {
+  if (actual.kind != expected.kind) return false;
+  switch (actual.kind) {
+    case Outcome::Kind::Entries:
+      return actual.clearanceLimit == expected.clearanceLimit && actual.route == expected.route;
+    case Outcome::Kind::Status:
+      return actual.status == expected.status;
+    case Outcome::Kind::Failure:
+      return QString::fromStdString(actual.failure)
+          .contains(QString::fromStdString(expected.failure), Qt::CaseInsensitive);
+  }
+  return false;
+}
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  switch (outcome.kind) {
+    case Outcome::Kind::Entries:
+      return out << "entries {clearanceLimit \"" << outcome.clearanceLimit.toStdString()
+                 << "\", route \"" << outcome.route.toStdString() << "\"}";
+    case Outcome::Kind::Status:
+      return out << "status " << outcome.status;
+    case Outcome::Kind::Failure:
+      return out << "failure \"" << outcome.failure << "\"";
+  }
+  return out;
+}
+
+Outcome readOutcome(const QByteArray& body, const QByteArray& contentType) {
+  try {
+    const FlightPlanEntries entries = readFlightPlan(body, contentType);
+    return yields(entries.clearanceLimit, entries.route);
+  } catch (const SimbriefError& error) {
+    return {.kind = Outcome::Kind::Failure, .failure = error.what()};
+  }
+}
+
+Outcome fetchOutcome(const QString& baseUrl, const QString& pilotId) {
+  qputenv("SKYQUILL_SIMBRIEF_URL", baseUrl.toUtf8());
+  const FetchResult result = QCoro::waitFor(fetchCatching(pilotId));
+  if (const auto* failure = std::get_if<std::string>(&result)) {
+    return {.kind = Outcome::Kind::Failure, .failure = *failure};
+  }
+  const auto& response = std::get<FetchResponse>(result);
+  if (response.status != 200) return returnsStatus(response.status);
+  return readOutcome(response.body, response.contentType);
+}
+
+}  // namespace skyquill::simbrief::testing
