@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #ifdef Q_OS_WIN
 #include "settings/windows/settings_folder.h"
@@ -64,10 +63,14 @@ std::optional<QString> platformSettingsFolder() {
   const QString folder = QString::fromStdWString(*found);
   const bool mayCreate = folder.size() <= 260;  // a longer path is used as it is
 #else
-  // Honours XDG_CONFIG_HOME, else ~/.config. No company level here.
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  // XDG_CONFIG_HOME counts only as an absolute path; else ~/.config. No
+  // company level here.
+  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (!QDir::isAbsolutePath(base)) {
+    base = QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
+  }
   const QString product = productFolderName();
-  if (base.isEmpty() || product.isEmpty()) {
+  if (product.isEmpty()) {
     return std::nullopt;
   }
   const QString folder = QDir(base).filePath(product);

@@ -286,6 +286,51 @@ INSTANTIATE_TEST_SUITE_P(
                          "Error saving preferences to disk: "}),
     [](const auto& info) { return info.param.name; });
 
+// --- Where the folder is ----------------------------------------------------
+
+struct FolderCase {
+  const char* name;
+  std::optional<QByteArray> configHome;  // none: unset; "@" stands for the temporary folder
+  const char* expected;                  // below the temporary folder
+  friend void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PlatformFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(PlatformFolder, IsTheConfigHomeJoinedWithTheProgramNameAndIsMade) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const std::optional<QByteArray> savedHome =
+      qEnvironmentVariableIsSet("HOME") ? std::optional(qgetenv("HOME")) : std::nullopt;
+  const std::optional<QByteArray> savedConfigHome =
+      qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? std::optional(qgetenv("XDG_CONFIG_HOME")) : std::nullopt;
+  const auto setOrUnset = [](const char* name, const std::optional<QByteArray>& value) {
+    value ? qputenv(name, *value) : qunsetenv(name);
+  };
+
+  qputenv("HOME", root.filePath("home").toUtf8());
+  if (GetParam().configHome) {
+    setOrUnset("XDG_CONFIG_HOME", QByteArray(*GetParam().configHome).replace("@", root.path().toUtf8()));
+  } else {
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+  const std::optional<QString> found = platformSettingsFolder();
+  setOrUnset("HOME", savedHome);
+  setOrUnset("XDG_CONFIG_HOME", savedConfigHome);
+
+  const QString expected = root.filePath(QString::fromUtf8(GetParam().expected));
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(QFileInfo(expected).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PlatformFolder,
+    ::testing::Values(FolderCase{"ConfigHomeSet", "@/cfg", "cfg/settings_test"},
+                      FolderCase{"ConfigHomeUnset", std::nullopt, "home/.config/settings_test"},
+                      FolderCase{"ConfigHomeEmpty", "", "home/.config/settings_test"},
+                      FolderCase{"ConfigHomeRelative", "relative/cfg", "home/.config/settings_test"}),
+    [](const auto& info) { return info.param.name; });
+
 // --- Start-up registration --------------------------------------------------
 
 TEST(SettingsBackendRegistration, AFailingRegistrationPrintsItsLineAndTheNextStillRuns) {
