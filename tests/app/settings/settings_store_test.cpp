@@ -138,6 +138,8 @@ TEST_F(SettingsFolderTest, NonAsciiTextIsWrittenAsPlainUtf8AndReadBackByTheNextR
 
   // Compact, no byte-order mark, no newline at the end; only JSON's own escapes.
   EXPECT_EQ(fileContent(), QByteArray("{\"sq.pref.simbrief_id\":\"Z\xC3\xBCrich \xE2\x9C\x88 \\\"7\\\\\\\"\"}"));
+  EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"})
+      << "no temporary file is left behind";
 
   SettingsStore::resetSharedForTesting();
   EXPECT_EQ(loadedStore().stringValue("simbrief_id"), pilotId);
