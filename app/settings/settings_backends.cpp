@@ -1,0 +1,119 @@
+#include "settings/settings_backends.h"
+
+#include "settings/settings_file.h"
+
+#include <QtGlobal>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include "settings/windows/settings_folder.h"
+#endif
+
+#include <exception>
+#include <iostream>
+
+namespace skyquill {
+namespace {
+
+SettingsFolderFinder& folderFinder() {
+  static SettingsFolderFinder finder;
+  return finder;
+}
+
+SettingsBackendFactory& backendFactory() {
+  static SettingsBackendFactory factory;
+  return factory;
+}
+
+#ifndef Q_OS_WIN
+// The program's file name without its extension.
+QString productFolderName() {
+  const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                       : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+  return QFileInfo(program).completeBaseName();
+}
+#endif
+
+}  // namespace
+
+void setSettingsFolderFinder(SettingsFolderFinder finder) {
+  folderFinder() = std::move(finder);
+}
+
+const SettingsFolderFinder& settingsFolderFinder() {
+  return folderFinder();
+}
+
+void setSettingsBackendFactory(SettingsBackendFactory factory) {
+  backendFactory() = std::move(factory);
+}
+
+const SettingsBackendFactory& settingsBackendFactory() {
+  return backendFactory();
+}
+
+std::optional<QString> platformSettingsFolder() {
+#ifdef Q_OS_WIN
+  const std::optional<std::wstring> found = findWindowsSettingsFolder();
+  if (!found) {
+    return std::nullopt;
+  }
+  const QString folder = QString::fromStdWString(*found);
+  const bool mayCreate = folder.size() <= 260;  // a longer path is used as it is
+#else
+  // XDG_CONFIG_HOME counts only as an absolute path; else ~/.config. No
+  // company level here.
+  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (!QDir::isAbsolutePath(base)) {
+    base = QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
+  }
+  const QString product = productFolderName();
+  if (product.isEmpty()) {
+    return std::nullopt;
+  }
+  const QString folder = QDir(base).filePath(product);
+  const bool mayCreate = true;
+#endif
+  // Made on the first load even if nothing is ever written. When it can't be
+  // made, the load reads no file and the first write reports the failure.
+  if (mayCreate && !QFileInfo(folder).isDir()) {
+    QDir().mkpath(folder);
+  }
+  return folder;
+}
+
+void registerSettingsFolderBackend() {
+  setSettingsFolderFinder(&platformSettingsFolder);
+}
+
+void registerSettingsFileBackend() {
+  setSettingsBackendFactory([] { return std::make_unique<JsonFileSettingsBackend>(); });
+}
+
+void registerBackendsGuarded(std::initializer_list<BackendRegistration> registrations) {
+  for (const BackendRegistration& registration : registrations) {
+    std::string error;
+    try {
+      registration.registerBackend();
+      continue;
+    } catch (const std::exception& thrown) {
+      error = thrown.what();
+    } catch (...) {
+      error = "unknown error";
+    }
+    std::cout << "Registering the " << registration.name << " backend failed: " << error
+              << ". The application may not function as expected until that backend is removed."
+              << std::endl;
+  }
+}
+
+void registerPlatformBackends() {
+  registerBackendsGuarded({
+      {"settings folder", &registerSettingsFolderBackend},
+      {"settings file", &registerSettingsFileBackend},
+  });
+}
+
+}  // namespace skyquill

@@ -1,0 +1,150 @@
+#include "settings/settings_store.h"
+
+#include "settings/settings_backends.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace skyquill {
+namespace {
+
+// The one load in flight, shared by every caller that waits for it.
+struct PendingLoad {
+  bool done = false;
+  SettingsStore* store = nullptr;
+  std::exception_ptr error;
+  std::vector<std::coroutine_handle<>> waiters;
+};
+
+struct LoadFinished {
+  PendingLoad& load;
+  bool await_ready() const noexcept { return load.done; }
+  void await_suspend(std::coroutine_handle<> waiter) { load.waiters.push_back(waiter); }
+  void await_resume() const noexcept {}
+};
+
+std::unique_ptr<SettingsStore>& loadedStore() {
+  static std::unique_ptr<SettingsStore> store;
+  return store;
+}
+
+std::shared_ptr<PendingLoad>& runningLoad() {
+  static std::shared_ptr<PendingLoad> load;
+  return load;
+}
+
+std::string prefixed(const QString& key) {
+  return std::string(keyPrefix) + key.toStdString();
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend, Values values)
+    : m_backend(std::move(backend)), m_values(std::move(values)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::load() {
+  // Step out of the caller's current turn of the event loop first: the caller
+  // (the first frame, a screen's start hook) goes on while the store loads.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+
+  const SettingsBackendFactory& makeBackend = settingsBackendFactory();
+  if (!makeBackend) {
+    throw SettingsLoadError("No settings file backend is registered.");
+  }
+  std::unique_ptr<SettingsBackend> backend = makeBackend();
+  const nlohmann::ordered_json fileMap = backend->load();
+
+  Values values;
+  for (const auto& [name, value] : fileMap.items()) {
+    if (name.starts_with(keyPrefix)) {
+      values.emplace(QString::fromStdString(name.substr(keyPrefix.size())), value);
+    }
+  }
+  co_return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(backend), std::move(values)));
+}
+
+QCoro::Task<SettingsStore*> SettingsStore::shared() {
+  if (const auto& store = loadedStore()) {
+    co_return store.get();
+  }
+
+  std::shared_ptr<PendingLoad> pending = runningLoad();
+  if (!pending) {
+    pending = runningLoad() = std::make_shared<PendingLoad>();
+    // Detached: the load finishes even when the caller that began it is gone.
+    [](std::shared_ptr<PendingLoad> load) -> QCoro::Task<> {
+      try {
+        loadedStore() = co_await SettingsStore::load();
+        load->store = loadedStore().get();
+      } catch (...) {
+        load->error = std::current_exception();
+      }
+      runningLoad().reset();
+      load->done = true;
+      for (std::coroutine_handle<> waiter : std::exchange(load->waiters, {})) {
+        waiter.resume();
+      }
+    }(pending);
+  }
+
+  co_await LoadFinished{*pending};
+  if (pending->error) {
+    std::rethrow_exception(pending->error);
+  }
+  co_return pending->store;
+}
+
+void SettingsStore::resetSharedForTesting() {
+  loadedStore().reset();
+}
+
+std::optional<bool> SettingsStore::boolValue(const QString& key) const {
+  const auto found = m_values.find(key);
+  if (found == m_values.end()) {
+    return std::nullopt;
+  }
+  if (!found->second.is_boolean()) {
+    throw SettingsTypeError("The preference \"" + key.toStdString() + "\" holds a " +
+                            found->second.type_name() + ", not a boolean.");
+  }
+  return found->second.get<bool>();
+}
+
+std::optional<QString> SettingsStore::stringValue(const QString& key) const {
+  const auto found = m_values.find(key);
+  if (found == m_values.end()) {
+    return std::nullopt;
+  }
+  if (!found->second.is_string()) {
+    throw SettingsTypeError("The preference \"" + key.toStdString() + "\" holds a " +
+                            found->second.type_name() + ", not a string.");
+  }
+  return QString::fromStdString(found->second.get<std::string>());
+}
+
+QCoro::Task<bool> SettingsStore::put(QString key, nlohmann::ordered_json value) {
+  m_values[key] = value;
+  co_return m_backend->setMember(prefixed(key), std::move(value));
+}
+
+QCoro::Task<bool> SettingsStore::putBool(QString key, bool value) {
+  return put(std::move(key), value);
+}
+
+QCoro::Task<bool> SettingsStore::putString(QString key, QString value) {
+  return put(std::move(key), value.toStdString());
+}
+
+QCoro::Task<bool> SettingsStore::erase(QString key) {
+  m_values.erase(key);
+  co_return m_backend->removeMember(prefixed(key));
+}
+
+}  // namespace skyquill
