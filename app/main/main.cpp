@@ -1,6 +1,6 @@
 #include "main/main.h"
 
-#include "settings/platform_backends.h"
+#include "settings/settings_backends.h"
 
 #include <skyquill/engine.h>
 

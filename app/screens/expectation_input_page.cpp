@@ -2,6 +2,10 @@
 
 #include "main/detached_task.h"
 #include "settings/settings_store.h"
+#include "simbrief/flight_plan_reading.h"
+#include "simbrief/flight_plan_request.h"
+
+#include <exception>
 
 namespace skyquill {
 namespace {
@@ -33,7 +37,34 @@ void ExpectationInputPageState::saveSimbriefIdClicked(bool ticked) {
   startDetached(_saveSimbriefIdToPrefs());
 }
 
-void ExpectationInputPageState::loadSimbriefDataPressed() {}
+void ExpectationInputPageState::loadSimbriefDataPressed() { startDetached(_fetchSimbriefData()); }
+
+QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
+  constexpr int kMessageDurationMs = 4000;
+  QPointer<ExpectationInputPageState> self(this);
+  try {
+    // Stored before the request goes out, whatever its outcome.
+    if (saveSimbriefId_) {
+      co_await _saveSimbriefIdToPrefs();
+      if (!self) co_return;
+    }
+    const simbrief::FetchResponse response = co_await simbrief::fetchFlightPlan(simbriefId_->text());
+    if (!self) co_return;
+    if (response.status != 200) co_return;
+    // Both values are read before any field changes, so a failure changes none.
+    const simbrief::FlightPlanEntries entries = simbrief::readFlightPlan(response.body, response.contentType);
+    clearanceLimit_->setText(entries.clearanceLimit);
+    route_->setText(entries.route);
+    altitude_->setText(QString());
+    frequency_->setText(QString());
+    Q_EMIT transientMessage(QStringLiteral("SimBrief Daten erfolgreich geladen"), kMessageDurationMs);
+  } catch (const std::exception& error) {
+    if (self)
+      Q_EMIT self->transientMessage(
+          QStringLiteral("Fehler beim Laden der SimBrief Daten: ") + QString::fromUtf8(error.what()),
+          kMessageDurationMs);
+  }
+}
 
 QCoro::Task<> ExpectationInputPageState::_loadSavedSimbriefId() {
   QPointer<ExpectationInputPageState> self(this);

@@ -68,6 +68,7 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
 
  private:
   QCoro::Task<> _loadSavedSimbriefId();
+  QCoro::Task<> _fetchSimbriefData();
   void setSaveSimbriefId(bool save);
 
   TextHolder* clearanceLimit_;

@@ -1,5 +1,7 @@
 #include "app_window.h"
 
+#include "settings/settings_backends.h"
+
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -17,6 +19,8 @@ void useFreshSettingsFolder() {
 
 AppWindow::AppWindow() {
   static const bool styled = [] {
+    // What the application's entry routine does before the UI starts.
+    registerPlatformBackends();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // The offscreen platform has no OpenGL; the scene is drawn in software.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
