@@ -1,10 +1,9 @@
 #include "simbrief/flight_plan_request.h"
 
-#include <memory>
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -66,12 +65,15 @@ QCoro::Task<FetchResponse> fetchFlightPlan(QString pilotId) {
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
 
-  // A manager per request: its connections close with it when this
-  // coroutine ends, on success and on failure alike. The reply is declared
-  // after it so that it goes first.
-  QNetworkAccessManager manager;
-  const std::unique_ptr<QNetworkReply> reply(manager.get(request));
-  co_await reply.get();
+  // A manager per request: its connections close with it once this
+  // coroutine ends, on success, on failure and when the task is dropped.
+  // QCoro resumes us inside the reply's finished() signal, where Qt forbids
+  // deleting the reply, so the manager (and the reply, its child) go by
+  // deleteLater.
+  auto* manager = new QNetworkAccessManager;
+  const auto discardManager = qScopeGuard([manager] { manager->deleteLater(); });
+  QNetworkReply* reply = manager->get(request);
+  co_await reply;
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const QNetworkReply::NetworkError error = reply->error();

@@ -20,7 +20,7 @@ namespace skyquill::simbrief::testing {
 namespace {
 
 TEST(FetcherUrl, AppendsTheFetcherPathToTheBaseAddress) {
-  for (const QString base : {QStringLiteral("https://www.simbrief.com"),
+  for (const QString& base : {QStringLiteral("https://www.simbrief.com"),
                              QStringLiteral("https://www.simbrief.com/")}) {
     EXPECT_EQ(fetcherUrl(base, QStringLiteral("1234567")).toEncoded(),
               "https://www.simbrief.com/api/xml.fetcher.php?userid=1234567&json=1")

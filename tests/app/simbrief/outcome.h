@@ -16,10 +16,10 @@ namespace skyquill::simbrief::testing {
 struct Outcome {
   enum class Kind { Entries, Status, Failure };
   Kind kind = Kind::Failure;
-  QString clearanceLimit;
-  QString route;
+  QString clearanceLimit{};
+  QString route{};
   int status = 0;
-  std::string failure;  // the description; in expectations, a part of it
+  std::string failure{};  // the description; in expectations, a part of it
 };
 
 inline Outcome yields(const QString& clearanceLimit, const QString& route) {
