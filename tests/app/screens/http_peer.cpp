@@ -31,7 +31,7 @@ bool HttpPeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     });
   }
   const Request received{
-      QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())),
+      QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper(),
       request.url().path(), request.url().query(QUrl::FullyEncoded)};
   requests_.append(received);
   if (onRequest) onRequest(received);
