@@ -24,7 +24,9 @@ Item {
         id: navigation
         objectName: "navigation"
         anchors.fill: parent
-        initialItem: ExpectationInputPage { context: appState.context }
+        // A component, not an item: the stack owns only screens it creates,
+        // and the home button must discard this one with the rest.
+        initialItem: Component { ExpectationInputPage { context: appState.context } }
     }
 
     TransientMessageBar {

@@ -1,13 +1,20 @@
 #include "app_window.h"
 
+#include "main/ifr_clearance_app.h"
 #include "settings/settings_backends.h"
+#include "settings/settings_file.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QQuickStyle>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 
 namespace skyquill::testing {
@@ -15,6 +22,56 @@ namespace skyquill::testing {
 void useFreshSettingsFolder() {
   static QTemporaryDir folder;
   qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+}
+
+SettingsFolder::SettingsFolder() : previousConfigHome_(qgetenv("XDG_CONFIG_HOME")) {
+  // Whatever an earlier test left loading must not land in this folder.
+  AppWindow::waitForSettings();
+  qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+  SettingsStore::resetSharedForTesting();
+}
+
+SettingsFolder::~SettingsFolder() {
+  AppWindow::waitForSettings();
+  SettingsStore::resetSharedForTesting();
+  qputenv("XDG_CONFIG_HOME", previousConfigHome_);
+}
+
+QString SettingsFolder::filePath() const {
+  return QDir(platformSettingsFolder().value_or(configHome_.path())).filePath(QString::fromUtf8(settingsFileName));
+}
+
+QByteArray SettingsFolder::bytes() const {
+  QFile file(filePath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void SettingsFolder::write(const QByteArray& content) const {
+  QFile file(filePath());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    ADD_FAILURE() << "cannot write " << filePath().toStdString();
+}
+
+QString refusingAddress() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();  // free a moment ago, and nobody listens on it now
+  return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void AppWindow::waitForSettings() {
+  bool done = false;
+  // QCoro::waitFor never returns from a task that throws, so wait for a flag.
+  auto probe = [](bool* finished) -> QCoro::Task<> {
+    try {
+      co_await SettingsStore::shared();
+    } catch (...) {
+    }
+    *finished = true;
+  };
+  QCoro::Task<> task = probe(&done);
+  if (!QTest::qWaitFor([&] { return done; }, 5000)) ADD_FAILURE() << "the settings store never loaded";
 }
 
 AppWindow::AppWindow() {
@@ -34,6 +91,7 @@ AppWindow::AppWindow() {
   QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Skyquill/main/IFRClearanceApp.qml")));
   root_ = qobject_cast<QQuickItem*>(component.create());
   if (root_ == nullptr) ADD_FAILURE() << component.errorString().toStdString();
+  darkAtFirstBuild_ = darkThemeInForce();
   if (root_ != nullptr) {
     root_->setParentItem(window_->contentItem());
     root_->setParent(window_->contentItem());
@@ -46,6 +104,9 @@ AppWindow::AppWindow() {
   window_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   window_->requestActivate();
+  settle();
+  // The root and the first screen load their settings in the background.
+  waitForSettings();
   settle();
 }
 
@@ -61,6 +122,12 @@ QQuickItem* AppWindow::topScreen() const {
 }
 
 int AppWindow::screenCount() const { return navigation()->property("depth").toInt(); }
+
+QQuickItem* AppWindow::screenAt(int index) const {
+  QQuickItem* screen = nullptr;
+  QMetaObject::invokeMethod(navigation(), "get", Q_RETURN_ARG(QQuickItem*, screen), Q_ARG(int, index));
+  return screen;
+}
 
 QQuickItem* AppWindow::findItem(QQuickItem* under, const QString& objectName) const {
   if (under == nullptr) return nullptr;
@@ -84,9 +151,25 @@ QObject* AppWindow::topState() const { return qvariant_cast<QObject*>(topScreen(
 
 void AppWindow::click(QQuickItem* item) {
   if (item == nullptr) return;
-  const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, centre);
+  scrollIntoView(item);
+  clickAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+}
+
+void AppWindow::clickAt(QPointF scenePoint) {
+  QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, scenePoint.toPoint());
   settle();
+}
+
+void AppWindow::scrollIntoView(QQuickItem* item) {
+  for (QQuickItem* view = item->parentItem(); view != nullptr; view = view->parentItem()) {
+    if (!view->inherits("QQuickFlickable")) continue;
+    const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    qreal contentY = view->property("contentY").toReal();
+    if (shown.top() < 0) contentY += shown.top();
+    else if (shown.bottom() > view->height()) contentY += shown.bottom() - view->height();
+    view->setProperty("contentY", contentY);
+  }
+  QCoreApplication::processEvents();
 }
 
 void AppWindow::typeText(const QString& text) {
@@ -113,8 +196,30 @@ void AppWindow::typeInto(const QString& objectName, const QString& text) {
 
 void AppWindow::settle() {
   QCoreApplication::processEvents();
-  QTest::qWaitFor([this] { return !navigation() || !navigation()->property("busy").toBool(); }, 5000);
+  (void)QTest::qWaitFor([this] { return !navigation() || !navigation()->property("busy").toBool(); }, 5000);
   QCoreApplication::processEvents();
+}
+
+bool AppWindow::darkThemeInForce() const {
+  const IFRClearanceAppState* state = root_ ? root_->findChild<IFRClearanceAppState*>() : nullptr;
+  if (state == nullptr) ADD_FAILURE() << "no root state";
+  return state && state->darkMode();
+}
+
+QObject* AppWindow::messageBar() const {
+  // A popup is no item: it is found among the root's objects.
+  QObject* bar = root_ ? root_->findChild<QObject*>(QStringLiteral("transientMessage")) : nullptr;
+  if (bar == nullptr) ADD_FAILURE() << "no transient message bar";
+  return bar;
+}
+
+QString AppWindow::shownMessage() const {
+  QObject* bar = messageBar();
+  return bar && bar->property("visible").toBool() ? bar->property("text").toString() : QString();
+}
+
+bool AppWindow::waitForMessage() {
+  return QTest::qWaitFor([this] { return !shownMessage().isEmpty(); }, 5000);
 }
 
 QString AppWindow::text(const QString& objectName) const {

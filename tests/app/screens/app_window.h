@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -24,13 +25,19 @@ class AppWindow {
   QQuickItem* topScreen() const;
   int screenCount() const;
 
+  // The screen at a depth of the navigation stack, 0 being the bottom.
+  QQuickItem* screenAt(int index) const;
+
   // An item of the screen on top, by objectName; fails the test when absent.
   QQuickItem* item(const QString& objectName) const;
   QQuickItem* findItem(QQuickItem* under, const QString& objectName) const;
   QObject* topState() const;
 
+  // Scrolls the item into view, as the pilot would, and clicks its centre.
   void click(QQuickItem* item);
   void click(const QString& objectName) { click(item(objectName)); }
+  void clickAt(QPointF scenePoint);
+  void scrollIntoView(QQuickItem* item);
   void typeText(const QString& text);
   void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Clicks into a field and types.
@@ -40,13 +47,47 @@ class AppWindow {
   QString text(const QString& objectName) const;
   QQuickItem* focusedItem() const { return window_->activeFocusItem(); }
 
+  // The theme in force, as the root holds it.
+  bool darkThemeInForce() const;
+  // The theme in force when the root had been built, before any event ran.
+  bool darkThemeAtFirstBuild() const { return darkAtFirstBuild_; }
+
+  // The transient message at the bottom of the window; empty while none shows.
+  QObject* messageBar() const;
+  QString shownMessage() const;
+  bool waitForMessage();
+
+  // Waits until the settings store has loaded (or failed to).
+  static void waitForSettings();
+
  private:
   std::unique_ptr<QQmlEngine> engine_;
   std::unique_ptr<QQuickWindow> window_;
   QQuickItem* root_ = nullptr;
+  bool darkAtFirstBuild_ = false;
 };
 
 // Points the settings store at a fresh folder for this process.
 void useFreshSettingsFolder();
+
+// A settings folder of one test's own: the next start loads from it, as a
+// new run of the program would.
+class SettingsFolder {
+ public:
+  SettingsFolder();
+  ~SettingsFolder();
+
+  // The settings file that the program reads and writes.
+  QString filePath() const;
+  QByteArray bytes() const;
+  void write(const QByteArray& content) const;
+
+ private:
+  QTemporaryDir configHome_;
+  QByteArray previousConfigHome_;
+};
+
+// A base address on 127.0.0.1 where nothing listens.
+QString refusingAddress();
 
 }  // namespace skyquill::testing

@@ -1,0 +1,233 @@
+// "Load SimBrief Data" on the home screen, against a stand-in for SimBrief's
+// fetcher on 127.0.0.1: what the fields and the message show afterwards,
+// when the pilot ID is stored, and imports that overlap or outlive their
+// screen. How the request is built and the reply read is tested elsewhere.
+#include "app_window.h"
+#include "http_peer.h"
+#include "plan_fixture.h"
+
+#include "simbrief/flight_plan_reading.h"
+#include "widgets/text_holder.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace skyquill::testing {
+namespace {
+
+using simbrief::testing::flightPlanJson;
+using simbrief::testing::kGeneralMember;
+
+const QString kSuccess = QStringLiteral("SimBrief Daten erfolgreich geladen");
+const QString kFailurePrefix = QStringLiteral("Fehler beim Laden der SimBrief Daten: ");
+
+HttpPeer::Answer plan(std::string_view destination = simbrief::testing::kDestinationMember) {
+  return {.status = 200, .body = flightPlanJson(kGeneralMember, destination)};
+}
+
+// What the four home fields, the hidden squawk and the pilot ID hold.
+struct HomeEntries {
+  QString clearanceLimit, route, altitude, frequency, squawk, simbriefId;
+  friend bool operator==(const HomeEntries&, const HomeEntries&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const HomeEntries& e) {
+    return out << '[' << e.clearanceLimit.toStdString() << '|' << e.route.toStdString() << '|'
+               << e.altitude.toStdString() << '|' << e.frequency.toStdString() << '|' << e.squawk.toStdString()
+               << '|' << e.simbriefId.toStdString() << ']';
+  }
+};
+
+const HomeEntries kTyped = {"EDDM", "KEPEK1A", "5000", "118.50", "1234", "424242"};
+
+class SimbriefImport : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
+
+  void SetUp() override {
+    qputenv("SKYQUILL_SIMBRIEF_URL", simbrief.baseUrl().toUtf8());
+    app.typeInto("simbriefIdField", kTyped.simbriefId);
+    app.typeInto("clearanceLimitField", kTyped.clearanceLimit);
+    app.typeInto("routeField", kTyped.route);
+    app.typeInto("altitudeField", kTyped.altitude);
+    app.typeInto("frequencyField", "11850");
+    // The home screen has no squawk field; an import must leave it alone all the same.
+    holder(app.topState(), "squawk")->setText(kTyped.squawk);
+    ASSERT_EQ(homeEntries(), kTyped);
+  }
+
+  static TextHolder* holder(QObject* state, const char* name) {
+    return qvariant_cast<TextHolder*>(state->property(name));
+  }
+  HomeEntries homeEntries(QQuickItem* home = nullptr) {
+    if (home == nullptr) home = app.screenAt(0);
+    auto shown = [&](const char* field) { return app.findItem(home, field)->property("text").toString(); };
+    QObject* state = qvariant_cast<QObject*>(home->property("state"));
+    return {shown("clearanceLimitField"), shown("routeField"),  shown("altitudeField"),
+            shown("frequencyField"),      holder(state, "squawk")->text(), shown("simbriefIdField")};
+  }
+  void replaceSimbriefId(const QString& id) {
+    app.click("simbriefIdField");
+    app.pressKey(Qt::Key_A, Qt::ControlModifier);
+    app.typeText(id);
+  }
+  QByteArray storedIdMember(const QString& id) const {
+    return "\"sq.pref.simbrief_id\":\"" + id.toUtf8() + '"';
+  }
+
+  SettingsFolder settings;
+  HttpPeer simbrief;
+  AppWindow app;
+};
+
+TEST_F(SimbriefImport, SuccessFillsLimitAndRouteAndEmptiesAltitudeAndFrequency) {
+  simbrief.answer = plan();
+  app.click("loadSimbriefButton");
+  ASSERT_TRUE(app.waitForMessage());
+  EXPECT_EQ(app.shownMessage(), kSuccess);
+  EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
+  EXPECT_EQ(simbrief.requests().size(), 1);
+}
+
+struct FailureCase {
+  const char* name;
+  HttpPeer::Answer answer;
+  bool showsFailure;  // else the import ends silently
+};
+
+TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
+  const FailureCase cases[] = {
+      {"status 404", {.status = 404, .body = "Not found"}, false},
+      {"status 500", {.status = 500, .body = plan().body}, false},
+      {"plan without destination", plan(""), true},
+  };
+  for (const FailureCase& importCase : cases) {
+    SCOPED_TRACE(importCase.name);
+    simbrief.answer = importCase.answer;
+    const int closedBefore = simbrief.closedConnections();
+    app.click("loadSimbriefButton");
+    if (importCase.showsFailure) {
+      ASSERT_TRUE(app.waitForMessage());
+      std::string description;
+      try {
+        simbrief::readFlightPlan(importCase.answer.body, importCase.answer.contentType);
+      } catch (const std::exception& error) {
+        description = error.what();
+      }
+      ASSERT_FALSE(description.empty());
+      EXPECT_EQ(app.shownMessage(), kFailurePrefix + QString::fromStdString(description));
+    } else {
+      // The import is over once its client has closed the connection.
+      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
+      app.settle();
+      EXPECT_EQ(app.shownMessage(), "");
+    }
+    EXPECT_EQ(homeEntries(), kTyped);
+  }
+  EXPECT_EQ(simbrief.requests().size(), 3);
+}
+
+TEST_F(SimbriefImport, TickedBoxStoresTheIdBeforeTheRequestWhateverItsOutcome) {
+  app.click("saveSimbriefIdBox");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settings.bytes().contains(storedIdMember(kTyped.simbriefId)); }));
+
+  const struct {
+    const char* name;
+    const char* id;
+    std::optional<HttpPeer::Answer> answer;  // none: nobody listens
+  } cases[] = {
+      {"success", "111", plan()},
+      {"status 500", "222", HttpPeer::Answer{.status = 500, .body = "{}"}},
+      {"connection refused", "333", std::nullopt},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const QString id = QString::fromUtf8(row.id);
+    replaceSimbriefId(id);
+    // Editing alone stores nothing.
+    EXPECT_FALSE(settings.bytes().contains(storedIdMember(id)));
+    std::optional<QByteArray> storedWhenAsked;
+    if (row.answer) {
+      qputenv("SKYQUILL_SIMBRIEF_URL", simbrief.baseUrl().toUtf8());
+      simbrief.answer = *row.answer;
+      simbrief.onRequest = [&](const HttpPeer::Request&) { storedWhenAsked = settings.bytes(); };
+      const int closedBefore = simbrief.closedConnections();
+      app.click("loadSimbriefButton");
+      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
+      ASSERT_TRUE(storedWhenAsked);
+      EXPECT_TRUE(storedWhenAsked->contains(storedIdMember(id))) << storedWhenAsked->toStdString();
+    } else {
+      qputenv("SKYQUILL_SIMBRIEF_URL", refusingAddress().toUtf8());
+      app.click("loadSimbriefButton");
+      ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }));
+      EXPECT_TRUE(settings.bytes().contains(storedIdMember(id))) << settings.bytes().toStdString();
+    }
+    simbrief.onRequest = nullptr;
+  }
+}
+
+TEST_F(SimbriefImport, OfTwoQuickPressesTheLaterResponseWins) {
+  simbrief.hold = true;
+  app.click("loadSimbriefButton");
+  app.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 2; }));
+
+  simbrief.release(1, plan(R"("destination": {"icao_code": "LOWW"})"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return homeEntries().clearanceLimit == "LOWW"; }));
+  simbrief.release(0, plan());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return homeEntries().clearanceLimit == "LSZH"; }));
+  EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
+  EXPECT_EQ(app.shownMessage(), kSuccess);
+}
+
+TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {
+  simbrief.hold = true;
+  const struct {
+    const char* name;
+    HttpPeer::Answer answer;
+  } cases[] = {{"success", plan()}, {"failure", plan("")}};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(cases[round].name);
+    app.click("loadSimbriefButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 1; }));
+    const QPointer<QObject> importingState = app.topState();
+    app.click("skipToEndButton");
+    app.click("homeButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !importingState; })) << "the home screen was not discarded";
+
+    simbrief.release(round, cases[round].answer);
+    ASSERT_TRUE(simbrief.waitForClosedConnections(round + 1));
+    app.settle();
+    EXPECT_EQ(app.shownMessage(), "");
+    EXPECT_EQ(app.text("clearanceLimitField"), "");
+    EXPECT_EQ(app.screenCount(), 1);
+  }
+}
+
+TEST_F(SimbriefImport, ImportUnderAPushedScreenFillsTheHomeFieldsAndShowsOnTop) {
+  simbrief.hold = true;
+  app.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 1; }));
+  app.click("nextButton");
+  ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+
+  simbrief.release(0, plan());
+  ASSERT_TRUE(app.waitForMessage());
+  EXPECT_EQ(app.shownMessage(), kSuccess);
+  EXPECT_EQ(app.topScreen()->objectName(), "comparisonPage");
+  EXPECT_EQ(app.messageBar()->property("parent").value<QQuickItem*>(), app.root()) << "shown over the whole stack";
+  // The screen already pushed keeps what it was opened with.
+  EXPECT_EQ(app.text("expectedClearanceLimit"), kTyped.clearanceLimit);
+  EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
+
+  app.click("backButton");
+  EXPECT_EQ(app.text("clearanceLimitField"), "LSZH");
+  EXPECT_EQ(app.text("routeField"), "ANEKI1L");
+}
+
+}  // namespace
+}  // namespace skyquill::testing

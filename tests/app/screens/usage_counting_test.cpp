@@ -1,0 +1,140 @@
+// Usage records counted through the real screens, against a stand-in for
+// the PocketBase backend on 127.0.0.1: one record per opening of the
+// summary, and a failing backend leaves no trace on the screens.
+#include "app_window.h"
+#include "http_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace skyquill::testing {
+namespace {
+
+const QString kRecordsPath = QStringLiteral("/api/collections/SkyquillUsage/records");
+const HttpPeer::Answer kRecord = {
+    .status = 200,
+    .body = R"({"id":"k3v0sd8fa1h2b9q","collectionId":"pbc_3417829951","collectionName":"SkyquillUsage",)"
+            R"("created":"2024-05-01 10:00:00.000Z","timestamp":1714557600123})",
+    .contentType = "application/json"};
+
+class UsageCounting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("SKYQUILL_USAGE_URL", pocketBase.baseUrl().toUtf8());
+    pocketBase.answer = kRecord;
+  }
+
+  int records() const {
+    int count = 0;
+    for (const HttpPeer::Request& request : pocketBase.requests())
+      count += request.method == "POST" && request.path == kRecordsPath && request.query.isEmpty();
+    return count;
+  }
+
+  void expectSummaryShows(const char* clearanceLimit) {
+    ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+    EXPECT_EQ(app.text("summaryClearanceLimitValue"), clearanceLimit);
+    EXPECT_EQ(app.shownMessage(), "");
+  }
+
+  SettingsFolder settings;
+  HttpPeer pocketBase;
+  AppWindow app;
+};
+
+TEST_F(UsageCounting, OneRecordPerOpeningOfTheSummary) {
+  const auto resizeSummary = [this] {
+    const QPointer<QObject> summary = app.topState();
+    app.window().resize(700, 420);
+    app.settle();
+    app.window().resize(1280, 720);
+    app.settle();
+    EXPECT_EQ(app.topState(), summary.data()) << "the summary was made anew";
+  };
+  const struct {
+    const char* name;
+    std::vector<std::function<void()>> steps;
+    int records;
+  } journeys[] = {
+      {"skip to end", {[&] { app.click("skipToEndButton"); }}, 1},
+      {"proceed", {[&] { app.click("nextButton"); }, [&] { app.click("proceedButton"); }}, 1},
+      {"home and again",
+       {[&] { app.click("skipToEndButton"); }, [&] { app.click("homeButton"); }, [&] { app.click("nextButton"); },
+        [&] { app.click("proceedButton"); }},
+       2},
+      // The later opening is the mark: a record posted by the resize would come before it.
+      {"resize of the summary, then a second opening",
+       {[&] { app.click("skipToEndButton"); }, resizeSummary, [&] { app.click("homeButton"); },
+        [&] { app.click("skipToEndButton"); }},
+       2},
+  };
+  for (const auto& journey : journeys) {
+    SCOPED_TRACE(journey.name);
+    const int before = records();
+    const int closedBefore = pocketBase.closedConnections();
+    for (const auto& step : journey.steps) step();
+    ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records() - before >= journey.records; }));
+    ASSERT_TRUE(pocketBase.waitForClosedConnections(closedBefore + journey.records));
+    app.settle();
+    EXPECT_EQ(records() - before, journey.records);
+    app.click("homeButton");
+  }
+  EXPECT_EQ(pocketBase.requests().size(), records()) << "requests other than record posts";
+}
+
+TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
+  const struct {
+    const char* name;
+    std::optional<int> status;  // none: nobody listens
+    bool neverAnswers = false;
+  } backends[] = {
+      {"status 500", 500},
+      {"status 400", 400},
+      {"no answer", 200, true},
+      {"unreachable", std::nullopt},
+  };
+  for (const auto& backend : backends) {
+    SCOPED_TRACE(backend.name);
+    if (backend.status) {
+      qputenv("SKYQUILL_USAGE_URL", pocketBase.baseUrl().toUtf8());
+      pocketBase.answer = {.status = *backend.status,
+                           .body = R"({"status":400,"message":"Failed to create record.","data":{}})",
+                           .contentType = "application/json"};
+      pocketBase.hold = backend.neverAnswers;
+    } else {
+      qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8());
+    }
+    const int requestsBefore = pocketBase.requests().size();
+    const int closedBefore = pocketBase.closedConnections();
+    app.typeInto("clearanceLimitField", "EDDM");
+    app.click("skipToEndButton");
+    // Open at once: the screen never waits for the report.
+    expectSummaryShows("EDDM");
+    if (backend.status && !backend.neverAnswers) {
+      ASSERT_TRUE(pocketBase.waitForClosedConnections(closedBefore + 1));
+      app.settle();
+      EXPECT_EQ(pocketBase.requests().size(), requestsBefore + 1) << "retried";
+    } else if (backend.neverAnswers) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return pocketBase.heldCount() == 1; }));
+    }
+    expectSummaryShows("EDDM");
+    app.click("homeButton");
+    ASSERT_EQ(app.screenCount(), 1);
+    EXPECT_EQ(app.text("clearanceLimitField"), "");
+    EXPECT_EQ(app.shownMessage(), "");
+    if (backend.neverAnswers) {
+      pocketBase.hold = false;
+      pocketBase.release(0, kRecord);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skyquill::testing

@@ -1,0 +1,270 @@
+// The three screens driven end to end as a pilot would: what is typed on the
+// home and listening screens, and what the readback summary shows.
+#include "app_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace skyquill::testing {
+namespace {
+
+const QString kSun = QStringLiteral("\ue518");
+const QString kMoon = QStringLiteral("\ue51c");
+
+const char* const kHomeFields[] = {"clearanceLimitField", "routeField", "altitudeField", "frequencyField"};
+const char* const kExpectedFields[] = {"expectedClearanceLimit", "expectedRoute", "expectedAltitude",
+                                       "expectedFrequency"};
+const char* const kActualFields[] = {"actualClearanceLimit", "actualRoute", "actualAltitude", "actualFrequency",
+                                     "actualSquawk"};
+
+// In the order the summary shows them.
+const char* const kSummaryFields[] = {"summaryClearanceLimitValue", "summaryRouteValue", "summaryAltitudeValue",
+                                      "summaryFrequencyValue", "summarySquawkValue"};
+
+struct Entry {
+  const char* field;
+  std::string text;
+};
+
+// One thing the pilot does on the listening screen, or a look at a field.
+struct Step {
+  enum Kind { Type, Copy, Focus, Shows } kind;
+  const char* field;
+  std::string text;
+};
+Step type(const char* field, std::string text) { return {Step::Type, field, std::move(text)}; }
+Step copy(const char* field) { return {Step::Copy, field, {}}; }
+Step focus(const char* field) { return {Step::Focus, field, {}}; }
+Step shows(const char* field, std::string text) { return {Step::Shows, field, std::move(text)}; }
+
+struct Summary {
+  std::string clearanceLimit, route, altitude, frequency, squawk;
+};
+
+struct WorkflowCase {
+  const char* name;
+  std::vector<Entry> home;
+  bool skipToEnd = false;
+  std::vector<Step> listening;
+  Summary summary;
+  // The listening screen's fields after proceeding.
+  std::vector<Entry> afterProceed = {};
+};
+
+const std::vector<Entry> kHome = {{"clearanceLimitField", "EDDM"},
+                                  {"routeField", "KEPEK1A"},
+                                  {"altitudeField", "5000"},
+                                  {"frequencyField", "11850"}};
+std::vector<Entry> homeWithAltitude(std::string altitude) {
+  std::vector<Entry> home = kHome;
+  home[2].text = std::move(altitude);
+  return home;
+}
+
+const WorkflowCase kWorkflowCases[] = {
+    {.name = "SkipToEndShowsTheHomeEntriesAndNoSquawk",
+     .home = kHome,
+     .skipToEnd = true,
+     .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""}},
+    {.name = "SkipToEndWithNothingTyped", .home = {}, .skipToEnd = true, .summary = {"", "", "", "", ""}},
+    {.name = "EmptyActualFieldsTakeTheExpectedValues",
+     .home = kHome,
+     .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""},
+     // Written into the fields themselves, and not completed.
+     .afterProceed = {{"actualFrequency", "118.50"}, {"actualAltitude", "5000"}, {"actualSquawk", ""}}},
+    {.name = "NothingTypedAnywhere", .home = {}, .summary = {"", "", "", "", ""}},
+    {.name = "FieldsOfSpacesAreKept",
+     .home = kHome,
+     .listening = {type("actualRoute", "   "), type("actualClearanceLimit", " ")},
+     .summary = {" ", "   ", "5000", "118.50", ""}},
+    {.name = "TypedValuesWinAndTheListeningRulesShapeThem",
+     .home = kHome,
+     .listening = {type("actualClearanceLimit", "LOWW/1"),  // no rule on this screen
+                   type("actualSquawk", "7-7 0 08"), shows("actualSquawk", "7700"),
+                   type("actualFrequency", "1.21.8"), shows("actualFrequency", "121.8"),
+                   type("actualFrequency", "55"), shows("actualFrequency", "121.85")},
+     .summary = {"LOWW/1", "KEPEK1A", "5000", "121.85", "7700"}},
+    {.name = "AltitudeTypedAndProceedClickedAtOnceBecomesAFlightLevel",
+     .home = kHome,
+     .listening = {type("actualAltitude", "350")},
+     .summary = {"EDDM", "KEPEK1A", "FL350", "118.50", ""}},
+    {.name = "AltitudeCompletedWhenItsFieldLosesFocus",
+     .home = kHome,
+     .listening = {type("actualAltitude", "12000"), shows("actualAltitude", "12000"), focus("actualRoute"),
+                   shows("actualAltitude", "12000 ft")},
+     .summary = {"EDDM", "KEPEK1A", "12000 ft", "118.50", ""}},
+    {.name = "ExpectedAltitudeFilledInIsNotCompleted",
+     .home = homeWithAltitude("350"),
+     .summary = {"EDDM", "KEPEK1A", "350", "118.50", ""}},
+    {.name = "CopiedAltitudeIsCompletedOnlyAfterItsFieldHadFocus",
+     .home = kHome,
+     .listening = {copy("actualAltitude"), shows("actualAltitude", "5000"), focus("actualRoute"),
+                   shows("actualAltitude", "5000"), focus("actualAltitude"), shows("actualAltitude", "5000"),
+                   focus("actualRoute"), shows("actualAltitude", "5000 ft")},
+     .summary = {"EDDM", "KEPEK1A", "5000 ft", "118.50", ""}},
+    {.name = "CopyReplacesWhatWasTyped",
+     .home = kHome,
+     .listening = {type("actualClearanceLimit", "EDDF"), copy("actualClearanceLimit"),
+                   shows("actualClearanceLimit", "EDDM"), copy("actualFrequency"),
+                   shows("actualFrequency", "118.50")},
+     .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""}},
+    {.name = "SquawkCopyEmptiesTheTypedCode",
+     .home = kHome,
+     .listening = {type("actualSquawk", "7700"), shows("actualSquawk", "7700"), copy("actualSquawk"),
+                   shows("actualSquawk", "")},
+     .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""}},
+};
+
+class Workflow : public ::testing::TestWithParam<WorkflowCase> {
+ protected:
+  static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
+
+  SettingsFolder settings;
+  AppWindow app;
+};
+
+TEST_P(Workflow, SummaryShowsTheFinalClearance) {
+  const WorkflowCase& workflow = GetParam();
+  for (const Entry& entry : workflow.home) app.typeInto(entry.field, QString::fromStdString(entry.text));
+  QStringList homeShown;
+  for (const char* field : kHomeFields) homeShown << app.text(field);
+
+  if (workflow.skipToEnd) {
+    app.click("skipToEndButton");
+  } else {
+    app.click("nextButton");
+    ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(app.text(kExpectedFields[i]), homeShown[i]) << kExpectedFields[i];
+    for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
+
+    for (const Step& step : workflow.listening) {
+      const QString text = QString::fromStdString(step.text);
+      switch (step.kind) {
+        case Step::Type: app.typeInto(step.field, text); break;
+        case Step::Copy: app.click(QString::fromUtf8(step.field) + "Copy"); break;
+        case Step::Focus: app.click(step.field); break;
+        case Step::Shows: EXPECT_EQ(app.text(step.field), text) << step.field; break;
+      }
+    }
+    const QPointer<QQuickItem> listening = app.topScreen();
+    app.click("proceedButton");
+    ASSERT_TRUE(listening);
+    for (const Entry& entry : workflow.afterProceed)
+      EXPECT_EQ(app.findItem(listening, entry.field)->property("text").toString().toStdString(), entry.text)
+          << entry.field;
+  }
+
+  ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  const Summary& expected = workflow.summary;
+  const std::string* values[] = {&expected.clearanceLimit, &expected.route, &expected.altitude,
+                                 &expected.frequency, &expected.squawk};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(app.text(kSummaryFields[i]).toStdString(), *values[i]) << kSummaryFields[i];
+  EXPECT_EQ(app.screenCount(), workflow.skipToEnd ? 2 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Workflow, ::testing::ValuesIn(kWorkflowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Navigation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
+
+  void typeHomeEntries() {
+    for (const Entry& entry : kHome) app.typeInto(entry.field, QString::fromStdString(entry.text));
+  }
+  void expectHomeEntries(const char* expected[4]) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(app.text(kHomeFields[i]), expected[i]) << kHomeFields[i];
+  }
+
+  SettingsFolder settings;
+  AppWindow app;
+};
+
+TEST_F(Navigation, BackKeepsTheHomeEntriesAndNextOpensEmptyActualFields) {
+  typeHomeEntries();
+  app.click("nextButton");
+  app.typeInto("actualClearanceLimit", "EDDF");
+  app.typeInto("actualSquawk", "1000");
+  app.click("backButton");
+
+  ASSERT_EQ(app.screenCount(), 1);
+  const char* home[] = {"EDDM", "KEPEK1A", "5000", "118.50"};
+  expectHomeEntries(home);
+
+  app.click("nextButton");
+  for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
+  EXPECT_EQ(app.text("expectedClearanceLimit"), "EDDM");
+}
+
+TEST_F(Navigation, HomeLeavesOneFreshScreenThatLoadsTheRememberedIdAgain) {
+  app.typeInto("simbriefIdField", "424242");
+  app.click("saveSimbriefIdBox");
+  typeHomeEntries();
+  const QPointer<QObject> firstHome = app.topState();
+  app.click("nextButton");
+  app.typeInto("actualRoute", "DCT");
+  const QPointer<QObject> listening = app.topState();
+  app.click("proceedButton");
+  const QPointer<QObject> summary = app.topState();
+  app.click("homeButton");
+
+  ASSERT_EQ(app.screenCount(), 1);
+  EXPECT_EQ(app.topScreen()->objectName(), "expectationInputPage");
+  EXPECT_EQ(app.findItem(app.topScreen(), "backButton"), nullptr);
+  const char* empty[] = {"", "", "", ""};
+  expectHomeEntries(empty);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app.text("simbriefIdField") == "424242"; }));
+  EXPECT_TRUE(app.item("saveSimbriefIdBox")->property("checked").toBool());
+
+  // Everything typed before went with the screens that were removed.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !firstHome && !listening && !summary; }))
+      << "left alive: " << (firstHome ? "home " : "") << (listening ? "listening " : "")
+      << (summary ? "summary" : "");
+
+  app.click("nextButton");
+  for (const char* field : kExpectedFields) EXPECT_EQ(app.text(field), "") << field;
+  for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
+}
+
+TEST_F(Navigation, ThemeIconNamesTheThemeInForceOnEveryScreen) {
+  auto expectTheme = [&](bool dark, const char* where) {
+    EXPECT_EQ(app.darkThemeInForce(), dark) << where;
+    EXPECT_EQ(app.text("themeButton"), dark ? kMoon : kSun) << where;
+  };
+  expectTheme(false, "first home");
+  app.click("nextButton");
+  expectTheme(false, "listening");
+  app.click("themeButton");
+  expectTheme(true, "listening after a toggle");
+  app.click("backButton");
+  expectTheme(true, "home after a toggle on the listening screen");
+  app.click("nextButton");
+  expectTheme(true, "second listening");
+  app.click("themeButton");
+  expectTheme(false, "second listening after a toggle");
+  app.click("themeButton");
+  expectTheme(true, "second listening after two toggles");
+
+  app.click("proceedButton");
+  EXPECT_EQ(app.findItem(app.topScreen(), "themeButton"), nullptr) << "the summary has no theme button";
+  app.click("homeButton");
+  expectTheme(true, "home made by the home button");
+  app.click("themeButton");
+  expectTheme(false, "home made by the home button, after a toggle");
+  app.click("nextButton");
+  expectTheme(false, "listening opened from that home");
+  app.click("themeButton");
+  expectTheme(true, "listening opened from that home, after a toggle");
+  app.click("backButton");
+  expectTheme(true, "home made by the home button, after a toggle above it");
+}
+
+}  // namespace
+}  // namespace skyquill::testing
