@@ -42,16 +42,15 @@ TEST_F(HostEntryTest, RunsUntilTheMainWindowIsClosedThenExitsWithZero) {
     EXPECT_EQ(bundle->entryArguments[index], expected[index]);
   }
 
-  // The engine sees the close and then WM_DESTROY; only then is the view
-  // released, and nothing is offered to the engine after that.
+  // The engine sees the close, then WM_DESTROY, and while WM_DESTROY is
+  // handled the view is released: nothing is offered to the engine after.
   const int closed = LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0010");
   const int destroyed =
       LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0002", closed);
-  const int released = LogIndexOf("SqViewControllerDestroy", destroyed);
   ASSERT_NE(closed, -1);
   ASSERT_NE(destroyed, -1);
-  ASSERT_NE(released, -1);
-  EXPECT_EQ(released, FakeEngineCallCount() - 1) << FakeEngineCallAt(FakeEngineCallCount() - 1);
+  ASSERT_EQ(FakeEngineCallCount(), destroyed + 2);
+  EXPECT_STREQ(FakeEngineCallAt(destroyed + 1), "SqViewControllerDestroy");
 
   EXPECT_EQ(FindWindowW(kWindowClassName, nullptr), nullptr);
   EXPECT_FALSE(WindowClassRegistered(kWindowClassName));

@@ -43,11 +43,11 @@ TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredAfterTheLastObject) 
     ASSERT_TRUE(second.Create(L"second", {10, 10}, {320, 240}));
     EXPECT_TRUE(WindowClassRegistered(kWindowClassName));
 
-    first->Destroy();
+    // One object left, and no window of the class anywhere.
+    second.Destroy();
     EXPECT_TRUE(WindowClassRegistered(kWindowClassName));
     first.reset();
     EXPECT_TRUE(WindowClassRegistered(kWindowClassName));
-    EXPECT_TRUE(IsWindow(second.GetHandle()));
   }
   EXPECT_FALSE(WindowClassRegistered(kWindowClassName));
 
