@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <type_traits>
 
 #include "app_bundle.h"
 #include "skyquill/engine.h"
