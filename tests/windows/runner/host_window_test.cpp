@@ -1,6 +1,5 @@
 #include "host_window.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "window_test_support.h"
