@@ -1,0 +1,53 @@
+#include "host_entry.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "app_bundle.h"
+#include "command_line.h"
+#include "debug_console.h"
+#include "host_window.h"
+
+namespace {
+
+// The bundle's paths, relative to the folder that holds the executable.
+AppBundle BundleFromFolder(const std::wstring& folder) {
+  AppBundle bundle;
+  bundle.assetsPath = folder + L"\\" + SKYQUILL_ASSETS_FOLDER_NAME;
+  bundle.icuDataPath = folder + L"\\icudtl.dat";
+  bundle.appLibraryPath = folder + L"\\app.so";
+  return bundle;
+}
+
+}  // namespace
+
+int RunHost() {
+  // A console to write to when started from one, or a new one under a
+  // debugger; otherwise the streams stay as the system set them up.
+  if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
+    OpenDebugConsole();
+  }
+
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  AppBundle bundle = BundleFromFolder(L"data");
+  bundle.entryArguments = ArgumentsFromCommandLine();
+
+  HostWindow window(bundle);
+  if (!window.Create(L"skyquill", Win32Window::Point(10, 10),
+                     Win32Window::Size(1280, 720))) {
+    return 1;
+  }
+  window.SetQuitWhenClosed(true);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+
+  CoUninitialize();
+  return 0;
+}

@@ -1,0 +1,93 @@
+#include "host_window.h"
+
+#include <iostream>
+#include <vector>
+
+namespace {
+
+void ShowOnFirstFrame(void* userData) {
+  static_cast<HostWindow*>(userData)->Show();
+}
+
+}  // namespace
+
+HostWindow::HostWindow(const AppBundle& bundle) : bundle(bundle) {}
+
+HostWindow::~HostWindow() {
+  engine = nullptr;
+  viewController.reset();
+}
+
+bool HostWindow::OnWindowCreated() {
+  if (!Win32Window::OnWindowCreated()) {
+    return false;
+  }
+
+  // Physical pixels: the window is already scaled to the monitor's DPI.
+  const RECT frame = GetClientBounds();
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+
+  std::vector<const char*> arguments;
+  arguments.reserve(bundle.entryArguments.size());
+  for (const std::string& argument : bundle.entryArguments) {
+    arguments.push_back(argument.c_str());
+  }
+  SqAppBundle engineBundle{};
+  engineBundle.assetsPath = bundle.assetsPath.c_str();
+  engineBundle.icuDataPath = bundle.icuDataPath.c_str();
+  engineBundle.appLibraryPath = bundle.appLibraryPath.c_str();
+  engineBundle.entryRoutine = bundle.entryRoutine.c_str();
+  engineBundle.entryArgumentCount = static_cast<int>(arguments.size());
+  engineBundle.entryArguments = arguments.empty() ? nullptr : arguments.data();
+
+  SqEngineRef newEngine = SqEngineCreate(&engineBundle);
+  // The view controller takes the engine over.
+  SqViewControllerRef controller =
+      newEngine != nullptr ? SqViewControllerCreate(width, height, newEngine)
+                           : nullptr;
+  engine = controller != nullptr ? newEngine : nullptr;
+  viewController.reset(controller);
+
+  if (!viewController) {
+    std::cerr << "Failed to create view controller." << std::endl;
+    return false;
+  }
+
+  AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController.get())));
+
+  SqEngineSetNextFrameCallback(engine, ShowOnFirstFrame, this);
+  // The engine may have drawn its first frame already, before the callback
+  // was there to see it; a forced frame makes sure the callback runs.
+  SqViewControllerForceRedraw(viewController.get());
+  return true;
+}
+
+void HostWindow::OnWindowDestroyed() {
+  if (viewController) {
+    // Marked absent before it is released, so that messages sent while the
+    // view shuts down no longer reach it.
+    ViewControllerHandle released = std::move(viewController);
+    engine = nullptr;
+    released.reset();
+  }
+  Win32Window::OnWindowDestroyed();
+}
+
+LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
+                                  LPARAM lparam) noexcept {
+  if (viewController) {
+    LRESULT result = 0;
+    if (SqViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd,
+                                                 message, wparam, lparam,
+                                                 &result)) {
+      return result;
+    }
+  }
+
+  if (message == WM_FONTCHANGE && viewController) {
+    SqEngineReloadSystemFonts(engine);
+  }
+
+  return Win32Window::HandleMessage(hwnd, message, wparam, lparam);
+}

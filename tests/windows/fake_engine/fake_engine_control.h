@@ -1,0 +1,78 @@
+#pragma once
+
+// What a test uses to steer the fake UI engine and to read what the host
+// asked of it. The fake implements the engine's C API (skyquill/engine.h):
+// its view is a plain child window, frames are drawn only when a test says
+// so, and every call is written to a log in the order it came.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#if defined(SQ_ENGINE_BUILDING)
+#define FAKE_ENGINE_API __declspec(dllexport)
+#else
+#define FAKE_ENGINE_API __declspec(dllimport)
+#endif
+
+extern "C" {
+
+// The bundle of the latest SqEngineCreate, copied.
+struct FakeEngineBundle {
+  const wchar_t* assetsPath;
+  const wchar_t* icuDataPath;
+  const wchar_t* appLibraryPath;
+  const char* entryRoutine;
+  int entryArgumentCount;
+  const char* const* entryArguments;
+};
+
+using FakeEngineMessageObserver = void (*)(HWND hwnd, UINT message,
+                                           WPARAM wparam, LPARAM lparam);
+
+// Back to the defaults: DPI 96, views are made, a forced redraw draws
+// nothing by itself, no message handled, no observer, an empty log.
+FAKE_ENGINE_API void FakeEngineReset();
+
+// What SqGetDpiForMonitor answers for any monitor.
+FAKE_ENGINE_API void FakeEngineSetMonitorDpi(UINT dpi);
+
+// SqViewControllerCreate fails (and releases the engine it was given).
+FAKE_ENGINE_API void FakeEngineSetViewControllerFails(bool fails);
+
+// SqViewControllerForceRedraw draws a frame at once instead of leaving it
+// for the test.
+FAKE_ENGINE_API void FakeEngineSetRedrawDrawsFrame(bool draws);
+
+// The engine reports `message` as handled, with `result`.
+FAKE_ENGINE_API void FakeEngineHandleMessage(UINT message, LRESULT result);
+
+// Called with every message offered to the engine, before it answers.
+FAKE_ENGINE_API void FakeEngineSetMessageObserver(
+    FakeEngineMessageObserver observer);
+
+// Draws a frame of the live view: runs the next-frame callback, if one is
+// registered, and drops it. True when a callback ran.
+FAKE_ENGINE_API bool FakeEngineDrawFrame();
+
+// The window of the live view, or null.
+FAKE_ENGINE_API HWND FakeEngineViewWindow();
+
+// Adds a test's own entry to the log, to order its events among the calls.
+FAKE_ENGINE_API void FakeEngineNote(const char* entry);
+
+FAKE_ENGINE_API int FakeEngineCallCount();
+FAKE_ENGINE_API const char* FakeEngineCallAt(int index);
+
+// Null before the first SqEngineCreate.
+FAKE_ENGINE_API const FakeEngineBundle* FakeEngineLastBundle();
+}
+
+inline std::vector<std::string> FakeEngineCalls() {
+  std::vector<std::string> calls;
+  for (int index = 0; index < FakeEngineCallCount(); ++index) {
+    calls.emplace_back(FakeEngineCallAt(index));
+  }
+  return calls;
+}

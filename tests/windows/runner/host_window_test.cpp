@@ -1,0 +1,164 @@
+#include "host_window.h"
+
+#include <memory>
+
+#include "window_test_support.h"
+
+namespace {
+
+AppBundle TestBundle() {
+  return AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", "",
+                   {"--first", "two words"}};
+}
+
+class HostWindowTest : public FakeEngineTest {};
+
+TEST_F(HostWindowTest, EmbedsTheEngineViewAndHandsTheBundleOver) {
+  HostWindow window(TestBundle());
+  ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+  const HWND hwnd = window.GetHandle();
+  const HWND view = FakeEngineViewWindow();
+  ASSERT_NE(view, nullptr);
+
+  // The view is made at the client area's size in physical pixels, then
+  // becomes the child content.
+  const RECT client = ClientBounds(hwnd);
+  EXPECT_NE(LogIndexOf("SqViewControllerCreate " + std::to_string(client.right) +
+                       "x" + std::to_string(client.bottom)),
+            -1);
+  EXPECT_EQ(GetParent(view), hwnd);
+  EXPECT_TRUE(SameRect(ChildBounds(view), client)) << Describe(ChildBounds(view));
+
+  const FakeEngineBundle* bundle = FakeEngineLastBundle();
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_STREQ(bundle->assetsPath, L"data\\assets");
+  EXPECT_STREQ(bundle->icuDataPath, L"data\\icudtl.dat");
+  EXPECT_STREQ(bundle->appLibraryPath, L"data\\app.so");
+  EXPECT_STREQ(bundle->entryRoutine, "");
+  ASSERT_EQ(bundle->entryArgumentCount, 2);
+  EXPECT_STREQ(bundle->entryArguments[0], "--first");
+  EXPECT_STREQ(bundle->entryArguments[1], "two words");
+}
+
+TEST_F(HostWindowTest, IsShownOnceInTheNormalStateWhenTheFirstFrameIsDrawn) {
+  // However the hidden window was left, the first frame shows it normal.
+  struct Case {
+    const char* name;
+    int leftAs;  // 0: as created
+  };
+  const Case cases[] = {
+      {"as created", 0}, {"minimised", SW_MINIMIZE}, {"maximised", SW_MAXIMIZE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWindow window(TestBundle());
+    ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+    const HWND hwnd = window.GetHandle();
+    if (c.leftAs != 0) {
+      ShowWindow(hwnd, c.leftAs);
+      ShowWindow(hwnd, SW_HIDE);
+    }
+    ASSERT_FALSE(IsWindowVisible(hwnd));
+
+    ASSERT_TRUE(FakeEngineDrawFrame());
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_FALSE(IsZoomed(hwnd));
+
+    // Later frames leave the window alone.
+    ShowWindow(hwnd, SW_HIDE);
+    FakeEngineDrawFrame();
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+  }
+}
+
+TEST_F(HostWindowTest, ForcedRedrawShowsTheWindowWhenTheFirstFrameCameEarly) {
+  // This engine drew its first frame before the callback was registered;
+  // only the forced frame is still to come.
+  FakeEngineSetRedrawDrawsFrame(true);
+  HostWindow window(TestBundle());
+  ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+  EXPECT_TRUE(IsWindowVisible(window.GetHandle()));
+}
+
+TEST_F(HostWindowTest, DestroyingTheObjectReleasesTheView) {
+  auto window = std::make_unique<HostWindow>(TestBundle());
+  ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
+  const HWND view = FakeEngineViewWindow();
+  window.reset();
+  EXPECT_NE(LogIndexOf("SqViewControllerDestroy"), -1);
+  EXPECT_FALSE(IsWindow(view));
+}
+
+// A shown main window; the default window procedure leaves a note in the
+// engine's log whenever it gets WM_FONTCHANGE.
+class HostWindowMessageTest : public FakeEngineTest {
+ protected:
+  void SetUp() override {
+    FakeEngineTest::SetUp();
+    window = std::make_unique<HostWindow>(TestBundle());
+    ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
+    ASSERT_TRUE(FakeEngineDrawFrame());
+    hwnd = window->GetHandle();
+    view = FakeEngineViewWindow();
+    win32_seams::defaultWindowProcedure = NotingDefaultWindowProcedure;
+  }
+
+  void TearDown() override {
+    win32_seams::defaultWindowProcedure = DefWindowProcW;
+    window.reset();
+    FakeEngineTest::TearDown();
+  }
+
+  static LRESULT WINAPI NotingDefaultWindowProcedure(HWND hwnd, UINT message,
+                                                     WPARAM wparam,
+                                                     LPARAM lparam) {
+    if (message == WM_FONTCHANGE) {
+      FakeEngineNote("default WM_FONTCHANGE");
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+
+  std::unique_ptr<HostWindow> window;
+  HWND hwnd = nullptr;
+  HWND view = nullptr;
+};
+
+TEST_F(HostWindowMessageTest, FontChangeReloadsFontsThenReachesDefaultHandling) {
+  SendMessageW(hwnd, WM_FONTCHANGE, 0, 0);
+
+  const int offered = LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x001D");
+  const int reloaded = LogIndexOf("SqEngineReloadSystemFonts");
+  const int defaulted = LogIndexOf("default WM_FONTCHANGE");
+  ASSERT_NE(offered, -1);
+  EXPECT_GT(reloaded, offered);
+  EXPECT_GT(defaulted, reloaded);
+}
+
+TEST_F(HostWindowMessageTest, MessageHandledByTheEngineGetsItsResultAndNothingElse) {
+  FakeEngineHandleMessage(WM_SIZE, 42);
+  FakeEngineHandleMessage(WM_FONTCHANGE, 7);
+  MoveWindow(view, 2, 2, 10, 10, TRUE);
+
+  EXPECT_EQ(SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)), 42);
+  EXPECT_EQ(SendMessageW(hwnd, WM_FONTCHANGE, 0, 0), 7);
+
+  EXPECT_TRUE(SameRect(ChildBounds(view), RECT{2, 2, 12, 12}))
+      << Describe(ChildBounds(view));
+  EXPECT_EQ(LogIndexOf("SqEngineReloadSystemFonts"), -1);
+  EXPECT_EQ(LogIndexOf("default WM_FONTCHANGE"), -1);
+}
+
+TEST_F(HostWindowMessageTest, MessagesTheEngineLeavesReachTheWindow) {
+  MoveWindow(view, 2, 2, 10, 10, TRUE);
+  SetFocus(nullptr);
+
+  SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, 0);
+  SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+
+  EXPECT_NE(LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0005"), -1);
+  EXPECT_TRUE(SameRect(ChildBounds(view), ClientBounds(hwnd)))
+      << Describe(ChildBounds(view));
+  EXPECT_EQ(GetFocus(), view);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "win32_window.h"
+
+#include <memory>
+
+#include "window_test_support.h"
+
+namespace {
+
+class Win32WindowTest : public FakeEngineTest {};
+
+TEST_F(Win32WindowTest, ScalesOriginAndOuterSizeToTheMonitorDpiAndStaysHidden) {
+  struct Case {
+    UINT dpi;
+    int x, y, width, height;
+  };
+  // At 120 DPI the origin is 12.5, truncated to 12.
+  const Case cases[] = {
+      {96, 10, 10, 1280, 720},   {120, 12, 12, 1600, 900},
+      {144, 15, 15, 1920, 1080}, {168, 17, 17, 2240, 1260},
+      {192, 20, 20, 2560, 1440},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("DPI " + std::to_string(c.dpi));
+    FakeEngineSetMonitorDpi(c.dpi);
+    Win32Window window;
+    ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+
+    const RECT bounds = WindowBounds(window.GetHandle());
+    EXPECT_EQ(bounds.left, c.x);
+    EXPECT_EQ(bounds.top, c.y);
+    EXPECT_EQ(bounds.right - bounds.left, c.width);
+    EXPECT_EQ(bounds.bottom - bounds.top, c.height);
+    EXPECT_FALSE(IsWindowVisible(window.GetHandle()));
+  }
+}
+
+TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredAfterTheLastObject) {
+  ASSERT_FALSE(WindowClassRegistered(kWindowClassName));
+  {
+    auto first = std::make_unique<Win32Window>();
+    Win32Window second;
+    ASSERT_TRUE(first->Create(L"first", {10, 10}, {320, 240}));
+    ASSERT_TRUE(second.Create(L"second", {10, 10}, {320, 240}));
+    EXPECT_TRUE(WindowClassRegistered(kWindowClassName));
+
+    // One object left, and no window of the class anywhere.
+    second.Destroy();
+    EXPECT_TRUE(WindowClassRegistered(kWindowClassName));
+    first.reset();
+    EXPECT_TRUE(WindowClassRegistered(kWindowClassName));
+  }
+  EXPECT_FALSE(WindowClassRegistered(kWindowClassName));
+
+  // A later window registers the class again.
+  Win32Window later;
+  EXPECT_TRUE(later.Create(L"later", {10, 10}, {320, 240}));
+}
+
+// Records, for each run of OnWindowDestroyed, whether WM_QUIT was already
+// queued at that moment.
+class QuitOrderWindow : public Win32Window {
+ public:
+  std::vector<bool> quitQueuedWhenDestroyed;
+
+ protected:
+  void OnWindowDestroyed() override {
+    MSG message;
+    quitQueuedWhenDestroyed.push_back(
+        PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE);
+  }
+};
+
+TEST_F(Win32WindowTest, ClosingPostsQuitAfterOnWindowDestroyedOnlyWhenAsked) {
+  for (const bool quitWhenClosed : {true, false}) {
+    SCOPED_TRACE(quitWhenClosed ? "quit when closed" : "keep running");
+    QuitOrderWindow window;
+    ASSERT_TRUE(window.Create(L"closing", {10, 10}, {320, 240}));
+    window.SetQuitWhenClosed(quitWhenClosed);
+    window.quitQueuedWhenDestroyed.clear();
+
+    SendMessageW(window.GetHandle(), WM_CLOSE, 0, 0);
+
+    EXPECT_EQ(window.GetHandle(), nullptr);
+    EXPECT_EQ(window.quitQueuedWhenDestroyed, std::vector<bool>{false});
+    MSG message;
+    EXPECT_EQ(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) !=
+                  FALSE,
+              quitWhenClosed);
+  }
+}
+
+// A window with a child that an engine would have made: created inside a
+// holder window, then attached.
+class Win32WindowContentTest : public FakeEngineTest {
+ protected:
+  void SetUp() override {
+    FakeEngineTest::SetUp();
+    ASSERT_TRUE(window.Create(L"content", {10, 10}, {640, 480}));
+    holder = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 50, 50,
+                             nullptr, nullptr, nullptr, nullptr);
+    content = CreateWindowExW(0, L"STATIC", L"content", WS_CHILD | WS_VISIBLE,
+                              0, 0, 50, 50, holder, nullptr, nullptr, nullptr);
+    ASSERT_NE(content, nullptr);
+    window.AttachContent(content);
+    hwnd = window.GetHandle();
+  }
+
+  void TearDown() override {
+    window.Destroy();
+    DestroyWindow(holder);
+    FakeEngineTest::TearDown();
+  }
+
+  RECT ContentBounds() const { return ChildBounds(content); }
+
+  Win32Window window;
+  HWND hwnd = nullptr;
+  HWND holder = nullptr;
+  HWND content = nullptr;
+};
+
+TEST_F(Win32WindowContentTest, AttachedContentIsReparentedFillsTheClientAreaAndHasFocus) {
+  EXPECT_EQ(GetParent(content), hwnd);
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd)))
+      << Describe(ContentBounds());
+  EXPECT_EQ(GetFocus(), content);
+}
+
+TEST_F(Win32WindowContentTest, SizeMovesTheContentToTheClientAreaAlsoWhenMinimised) {
+  window.Show();
+  MoveWindow(content, 3, 3, 10, 10, TRUE);
+
+  SetWindowPos(hwnd, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd)))
+      << Describe(ContentBounds());
+  EXPECT_GT(ClientBounds(hwnd).right, 700);  // the new size took effect
+
+  ShowWindow(hwnd, SW_MINIMIZE);
+  const RECT minimised = ContentBounds();
+  EXPECT_EQ(minimised.right - minimised.left, 0) << Describe(minimised);
+  EXPECT_EQ(minimised.bottom - minimised.top, 0) << Describe(minimised);
+
+  ShowWindow(hwnd, SW_RESTORE);
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd)))
+      << Describe(ContentBounds());
+}
+
+TEST_F(Win32WindowContentTest, EveryActivationMessageFocusesTheContent) {
+  window.Show();
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_CHILD | WS_VISIBLE, 0,
+                               0, 5, 5, hwnd, nullptr, nullptr, nullptr);
+  for (const WPARAM state : {WPARAM{WA_ACTIVE}, WPARAM{WA_INACTIVE}}) {
+    SCOPED_TRACE(state == WA_ACTIVE ? "activated" : "deactivated");
+    SetFocus(other);
+    ASSERT_EQ(GetFocus(), other);
+    EXPECT_EQ(SendMessageW(hwnd, WM_ACTIVATE, state, 0), 0);
+    EXPECT_EQ(GetFocus(), content);
+  }
+  DestroyWindow(other);
+}
+
+TEST_F(Win32WindowContentTest, DpiChangeTakesTheSuggestedRectangle) {
+  RECT suggested{40, 50, 940, 750};
+  EXPECT_EQ(SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144),
+                         reinterpret_cast<LPARAM>(&suggested)),
+            0);
+  EXPECT_TRUE(SameRect(WindowBounds(hwnd), suggested))
+      << Describe(WindowBounds(hwnd));
+}
+
+TEST_F(Win32WindowTest, ActivationWithoutContentDoesNothing) {
+  Win32Window window;
+  ASSERT_TRUE(window.Create(L"empty", {10, 10}, {320, 240}));
+  SetFocus(nullptr);
+  EXPECT_EQ(SendMessageW(window.GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0), 0);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+}  // namespace
