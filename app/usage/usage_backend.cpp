@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
 #include <chrono>
 #include <memory>
@@ -61,6 +62,9 @@ QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
     const QVariant status = transfer->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     reply.status = status.isValid() ? status.toInt() : 0;
     reply.body = transfer->readAll();
+    // We are resumed inside the reply's finished() signal, where the reply
+    // must not be deleted; leave the signal first, then close the client.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     manager.reset();
   }
 
