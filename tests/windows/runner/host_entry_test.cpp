@@ -31,11 +31,8 @@ TEST_F(HostEntryTest, RunsUntilTheMainWindowIsClosedThenExitsWithZero) {
 
   EXPECT_EQ(shownTitle, L"skyquill");
   const FakeEngineBundle* bundle = FakeEngineLastBundle();
+  ExpectDataFolderBundle(bundle);
   ASSERT_NE(bundle, nullptr);
-  EXPECT_STREQ(bundle->assetsPath, L"data\\assets");
-  EXPECT_STREQ(bundle->icuDataPath, L"data\\icudtl.dat");
-  EXPECT_STREQ(bundle->appLibraryPath, L"data\\app.so");
-  EXPECT_STREQ(bundle->entryRoutine, "");
   const std::vector<std::string> expected = ArgumentsFromCommandLine();
   ASSERT_EQ(bundle->entryArgumentCount, static_cast<int>(expected.size()));
   for (size_t index = 0; index < expected.size(); ++index) {

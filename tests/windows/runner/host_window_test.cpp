@@ -30,11 +30,8 @@ TEST_F(HostWindowTest, EmbedsTheEngineViewAndHandsTheBundleOver) {
   EXPECT_TRUE(SameRect(ChildBounds(view), client)) << Describe(ChildBounds(view));
 
   const FakeEngineBundle* bundle = FakeEngineLastBundle();
+  ExpectDataFolderBundle(bundle);
   ASSERT_NE(bundle, nullptr);
-  EXPECT_STREQ(bundle->assetsPath, L"data\\assets");
-  EXPECT_STREQ(bundle->icuDataPath, L"data\\icudtl.dat");
-  EXPECT_STREQ(bundle->appLibraryPath, L"data\\app.so");
-  EXPECT_STREQ(bundle->entryRoutine, "");
   ASSERT_EQ(bundle->entryArgumentCount, 2);
   EXPECT_STREQ(bundle->entryArguments[0], "--first");
   EXPECT_STREQ(bundle->entryArguments[1], "two words");

@@ -79,3 +79,13 @@ inline bool WindowClassRegistered(const wchar_t* className) {
   return GetClassInfoW(GetModuleHandleW(nullptr), className, &windowClass) !=
          FALSE;
 }
+
+// The bundle the host hands to the engine: the "data" folder beside the
+// executable and the application's default entry routine.
+inline void ExpectDataFolderBundle(const FakeEngineBundle* bundle) {
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_STREQ(bundle->assetsPath, L"data\\assets");
+  EXPECT_STREQ(bundle->icuDataPath, L"data\\icudtl.dat");
+  EXPECT_STREQ(bundle->appLibraryPath, L"data\\app.so");
+  EXPECT_STREQ(bundle->entryRoutine, "");
+}
