@@ -1,6 +1,6 @@
 #include "main/ifr_clearance_app.h"
 
-#include "main/detached_task.h"
+#include "core/detached_task.h"
 #include "settings/settings_store.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "screens/expectation_input_page.h"
 
-#include "main/detached_task.h"
+#include "core/detached_task.h"
 #include "settings/settings_store.h"
 #include "simbrief/flight_plan_reading.h"
 #include "simbrief/flight_plan_request.h"

@@ -1,6 +1,6 @@
 #include "screens/final_clearance_page.h"
 
-#include "main/detached_task.h"
+#include "core/detached_task.h"
 
 namespace skyquill {
 

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include "settings/windows/settings_folder.h"
+#include "settings/windows/windows_settings_folder.h"
 #endif
 
 #include <exception>

@@ -8,7 +8,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
-#include "main/service_addresses.h"
+#include "core/service_addresses.h"
 
 namespace skyquill::simbrief {
 namespace {

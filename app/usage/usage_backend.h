@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "main/service_addresses.h"
+#include "core/service_addresses.h"
 
 namespace skyquill {
 

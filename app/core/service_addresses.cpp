@@ -1,4 +1,4 @@
-#include "main/service_addresses.h"
+#include "core/service_addresses.h"
 
 #include <QtGlobal>
 

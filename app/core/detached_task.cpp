@@ -1,4 +1,4 @@
-#include "main/detached_task.h"
+#include "core/detached_task.h"
 
 #include <coroutine>
 #include <exception>

@@ -1,0 +1,43 @@
+#pragma once
+
+// The input rules as QML types: each forwards to its pure entry rule.
+
+#include "utils/entry_rules.h"
+#include "utils/input_formatter.h"
+
+namespace skyquill {
+
+class FrequencyInputFormatter : public InputFormatter {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  using InputFormatter::InputFormatter;
+  EditValue formatEdit(const EditValue& previous, const EditValue& proposed) const override {
+    return formatFrequencyEdit(previous, proposed);
+  }
+};
+
+class SquawkInputFormatter : public InputFormatter {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  using InputFormatter::InputFormatter;
+  EditValue formatEdit(const EditValue& previous, const EditValue& proposed) const override {
+    return formatSquawkEdit(previous, proposed);
+  }
+};
+
+class AlphanumericInputFormatter : public InputFormatter {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  using InputFormatter::InputFormatter;
+  EditValue formatEdit(const EditValue& previous, const EditValue& proposed) const override {
+    return formatAlphanumericEdit(previous, proposed);
+  }
+};
+
+}  // namespace skyquill
