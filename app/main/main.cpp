@@ -4,6 +4,8 @@
 
 #include <skyquill/engine.h>
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QQuickStyle>
 
@@ -21,6 +23,11 @@ void setEngineLaunch(const SqAppLaunch* launch) { engineLaunch = launch; }
 
 void main() {
   QQuickStyle::setStyle(QStringLiteral("Material"));
+  // The text font of the asset folder (the controls' Material theme takes
+  // it too), so that the screens look the same on every platform.
+  QFont font = QGuiApplication::font();
+  font.setFamilies({QStringLiteral("Roboto")});
+  QGuiApplication::setFont(font);
   // The one supported locale; the toolkit's own texts are English.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   if (engineLaunch != nullptr && engineLaunch->runApp != nullptr)

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdio>
 #include <iostream>
@@ -101,6 +102,13 @@ struct SqEngine_ {
 struct SqViewController_ {
   SqEngine_* engine = nullptr;
   std::unique_ptr<QQuickWindow> window;
+#ifdef _WIN32
+  // The view's window is made a child of this hidden window of ours, so
+  // that Qt creates it as a WS_CHILD from the start; the host then moves it
+  // into its own window with SetParent.
+  HWND parkingHwnd = nullptr;
+  std::unique_ptr<QWindow> parkingWindow;
+#endif
 };
 
 namespace {
@@ -222,6 +230,10 @@ SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller) {
   // The root belongs to the window's content item; both go with the window,
   // before the QML engine that created them.
   controller->window.reset();
+#ifdef _WIN32
+  controller->parkingWindow.reset();
+  if (controller->parkingHwnd != nullptr) DestroyWindow(controller->parkingHwnd);
+#endif
   delete controller;
   destroyEngine(engine);
 }
@@ -273,11 +285,40 @@ SQ_ENGINE_API void SqResyncOutputStreams(void) {
 }
 
 #ifdef _WIN32
+namespace {
+
+constexpr wchar_t kParkingWindowClass[] = L"SkyquillEngineParking";
+
+HWND createParkingWindow() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW windowClass{};
+  if (!GetClassInfoW(instance, kParkingWindowClass, &windowClass)) {
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kParkingWindowClass;
+    RegisterClassW(&windowClass);
+  }
+  return CreateWindowExW(0, kParkingWindowClass, L"", WS_OVERLAPPED | WS_CLIPCHILDREN, 0, 0, 1, 1, nullptr,
+                         nullptr, instance, nullptr);
+}
+
+}  // namespace
+
 SQ_ENGINE_API HWND SqViewGetHwnd(SqViewRef view) {
   if (view == nullptr) return nullptr;
   auto* controller = reinterpret_cast<SqViewController_*>(view);
-  controller->window->setFlags(Qt::Window | Qt::FramelessWindowHint);
-  return reinterpret_cast<HWND>(controller->window->winId());
+  QQuickWindow* window = controller->window.get();
+  if (controller->parkingHwnd == nullptr) {
+    controller->parkingHwnd = createParkingWindow();
+    if (controller->parkingHwnd == nullptr) return nullptr;
+    controller->parkingWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(controller->parkingHwnd)));
+    const QSize size = window->size();
+    window->setParent(controller->parkingWindow.get());
+    window->setGeometry(0, 0, size.width(), size.height());
+    // Shown as a child: it appears when the host shows its own window.
+    window->setVisible(true);
+  }
+  return reinterpret_cast<HWND>(window->winId());
 }
 
 SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef controller, HWND, UINT, WPARAM,
