@@ -20,7 +20,13 @@ constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/main/IFRClearanceApp.qml"
 void setEngineLaunch(const SqAppLaunch* launch) { engineLaunch = launch; }
 
 void main() {
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  // Qt fixes the style when the first QML engine loads the controls; a later
+  // start in the same process keeps it.
+  static const bool styled = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+  }();
+  (void)styled;
   // The one supported locale; the toolkit's own texts are English.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   if (engineLaunch != nullptr && engineLaunch->runApp != nullptr)
