@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -133,6 +134,35 @@ TEST_P(FieldEdit, RulesSeeTheFieldAsShownAndARefusalLeavesItAsItWas) {
   app.pressKey(Qt::Key_Backspace);
   EXPECT_EQ(field->property("text").toString().toStdString(), c.afterBackspace);
   EXPECT_EQ(holder->text().toStdString(), c.afterBackspace);
+}
+
+// A selection dragged with the mouse counts as much as one made with keys.
+TEST(FieldEditByMouse, PasteOverADraggedSelectionInAFullSquawk) {
+  useFreshSettingsFolder();
+  AppWindow app;
+  app.click("nextButton");
+  app.typeInto("actualSquawk", "1234");
+  QQuickItem* field = app.item("actualSquawk");
+  ASSERT_NE(field, nullptr);
+  auto scenePointAt = [&](int offset) {
+    QRectF caret;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, offset));
+    // The rectangle is given in the text's own frame, inside the padding.
+    // A little right of the caret's place, well inside the nearer half.
+    const QPointF inText(caret.left() + 2, caret.center().y());
+    const QPointF padding(field->property("leftPadding").toReal(), field->property("topPadding").toReal());
+    return field->mapToScene(inText + padding).toPoint();
+  };
+  QTest::mousePress(&app.window(), Qt::LeftButton, Qt::NoModifier, scenePointAt(2));
+  QTest::mouseMove(&app.window(), scenePointAt(3));
+  QTest::mouseMove(&app.window(), scenePointAt(4));
+  QTest::mouseRelease(&app.window(), Qt::LeftButton, Qt::NoModifier, scenePointAt(4));
+  app.settle();
+  ASSERT_EQ(field->property("selectedText").toString().toStdString(), "34");
+
+  QGuiApplication::clipboard()->setText("567");
+  app.pressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->property("text").toString().toStdString(), "1256");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldEdit, ::testing::ValuesIn(kCases),
