@@ -5,10 +5,17 @@
 #include <QtGlobal>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include "settings/windows/windows_settings_folder.h"
+#else
+#include <cerrno>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
 #endif
 
 #include <exception>
@@ -54,6 +61,32 @@ const SettingsBackendFactory& settingsBackendFactory() {
   return backendFactory();
 }
 
+#ifndef Q_OS_WIN
+std::optional<QString> homeFolder() {
+  const QString fromEnvironment = qEnvironmentVariable("HOME");
+  if (QDir::isAbsolutePath(fromEnvironment)) {
+    return fromEnvironment;
+  }
+  // Without HOME, Qt's home path is the root folder, and the settings would
+  // land in /.config.
+  long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr || found->pw_dir == nullptr) {
+    return std::nullopt;
+  }
+  const QString fromDatabase = QFile::decodeName(found->pw_dir);
+  if (!QDir::isAbsolutePath(fromDatabase)) {
+    return std::nullopt;
+  }
+  return fromDatabase;
+}
+#endif
+
 std::optional<QString> platformSettingsFolder() {
 #ifdef Q_OS_WIN
   const std::optional<std::wstring> found = findWindowsSettingsFolder();
@@ -67,7 +100,11 @@ std::optional<QString> platformSettingsFolder() {
   // company level here.
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (!QDir::isAbsolutePath(base)) {
-    base = QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
+    const std::optional<QString> home = homeFolder();
+    if (!home) {
+      return std::nullopt;  // nowhere to keep settings: nothing is stored
+    }
+    base = QDir(*home).filePath(QStringLiteral(".config"));
   }
   const QString product = productFolderName();
   if (product.isEmpty()) {

@@ -47,6 +47,12 @@ const SettingsBackendFactory& settingsBackendFactory();
 // program's name on Linux, the roaming application-data lookup on Windows.
 std::optional<QString> platformSettingsFolder();
 
+#ifndef Q_OS_WIN
+// The user's home folder: $HOME when it is an absolute path, else the one in
+// the password database; none when neither names one.
+std::optional<QString> homeFolder();
+#endif
+
 // The platform backends, one registration each.
 void registerSettingsFolderBackend();
 void registerSettingsFileBackend();

@@ -1,6 +1,10 @@
 #include "settings_test_support.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -332,6 +336,72 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"ConfigHomeEmpty", "", "home/.config/settings_test"},
                       FolderCase{"ConfigHomeRelative", "relative/cfg", "home/.config/settings_test"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(SettingsHomeFolder, WithoutHomeInTheEnvironmentComesFromThePasswordDatabase) {
+  const std::optional<QByteArray> savedHome =
+      qEnvironmentVariableIsSet("HOME") ? std::optional(qgetenv("HOME")) : std::nullopt;
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  const QString fromDatabase = QFile::decodeName(entry->pw_dir);
+
+  for (const std::optional<QByteArray>& home : {std::optional<QByteArray>(), std::optional<QByteArray>(""),
+                                                std::optional<QByteArray>("relative/home")}) {
+    home ? qputenv("HOME", *home) : qunsetenv("HOME");
+    EXPECT_EQ(homeFolder(), fromDatabase) << "HOME=" << home.value_or("(unset)").constData();
+  }
+  qputenv("HOME", "/somewhere/else");
+  EXPECT_EQ(homeFolder(), QString("/somewhere/else"));
+  savedHome ? qputenv("HOME", *savedHome) : qunsetenv("HOME");
+}
+
+// --- What killed writes leave behind ----------------------------------------
+
+class Leftovers : public SettingsFolderTest {
+ protected:
+  void plant(const QString& name, bool stale) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QFile file(QDir(folder()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"sq.pref.isDarkMode":tr)");
+    ASSERT_TRUE(file.flush());
+    if (stale) {
+      ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    }
+  }
+  QStringList names() const {
+    QStringList found = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    found.sort();
+    return found;
+  }
+};
+
+TEST_F(Leftovers, StaleTemporariesOfTheStoreGoAtTheLoadAndAtEveryWrite) {
+  writeFile(R"({"sq.pref.isDarkMode":true})");
+  plant("settings.json.AbCdEf", true);
+  plant("settings.json.zzzzzz", true);
+  plant("settings.json.QwErTy", false);  // may be another run's write in progress
+  // Not of the store's naming: left alone whatever their age.
+  plant("settings.json.bak", true);
+  plant("settings.json.AbCdEfG", true);
+  plant("settings.json.AbC1Ef", true);
+  plant("other.json.AbCdEf", true);
+  plant("settings.jsonxAbCdEf", true);
+  ASSERT_TRUE(QDir(folder()).mkdir("settings.json.FoLdEr"));
+
+  SettingsStore& store = loadedStore();
+  const QStringList others{"other.json.AbCdEf",     "settings.json",         "settings.json.AbC1Ef",
+                           "settings.json.AbCdEfG", "settings.json.FoLdEr",  "settings.json.bak",
+                           "settings.jsonxAbCdEf"};
+  QStringList afterLoad = others;
+  afterLoad << "settings.json.QwErTy";
+  afterLoad.sort();
+  EXPECT_EQ(names(), afterLoad);
+
+  plant("settings.json.QwErTy", true);
+  EXPECT_TRUE(QCoro::waitFor(store.putBool("isDarkMode", false)));
+  EXPECT_EQ(names(), others);
+  EXPECT_EQ(fileContent(), QByteArray(R"({"sq.pref.isDarkMode":false})"));
+}
 
 // --- Start-up registration --------------------------------------------------
 
