@@ -1,13 +1,10 @@
 #include "simbrief/flight_plan_request.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QUrlQuery>
 
-#include <qcoro/qcoronetworkreply.h>
-
+#include "core/http_exchange.h"
 #include "core/service_addresses.h"
 
 namespace skyquill::simbrief {
@@ -65,30 +62,14 @@ QCoro::Task<FetchResponse> fetchFlightPlan(QString pilotId) {
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
 
-  // A manager per request: its connections close with it once this
-  // coroutine ends, on success, on failure and when the task is dropped.
-  // QCoro resumes us inside the reply's finished() signal, where Qt forbids
-  // deleting the reply, so the manager (and the reply, its child) go by
-  // deleteLater.
-  auto* manager = new QNetworkAccessManager;
-  const auto discardManager = qScopeGuard([manager] { manager->deleteLater(); });
-  QNetworkReply* reply = manager->get(request);
-  co_await reply;
-
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const QNetworkReply::NetworkError error = reply->error();
-  if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
-    throw SimbriefError(reply->errorString().toStdString());
+  const HttpReply reply = co_await exchangeOnce(request, HttpMethod::Get);
+  if (reply.error != QNetworkReply::NoError && !(reply.status != 0 && isHttpStatusError(reply.error))) {
+    throw SimbriefError(reply.errorText.toStdString());
   }
-  if (!status.isValid()) {
+  if (reply.status == 0) {
     throw SimbriefError("The server sent no HTTP status");
   }
-
-  FetchResponse response;
-  response.status = status.toInt();
-  response.contentType = reply->rawHeader("Content-Type");
-  response.body = reply->readAll();
-  co_return response;
+  co_return FetchResponse{.status = reply.status, .body = reply.body, .contentType = reply.contentType};
 }
 
 }  // namespace skyquill::simbrief

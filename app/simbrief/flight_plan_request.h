@@ -24,8 +24,8 @@ struct FetchResponse {
   QByteArray contentType;  // the raw Content-Type header; empty when absent
 };
 
-// One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a network access
-// manager of its own, following at most 5 redirects. Every HTTP status comes
+// One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a network client of
+// its own (closed once the response is read), following at most 5 redirects. Every HTTP status comes
 // back as a FetchResponse; network, name-lookup and TLS failures and too many
 // redirects throw SimbriefError with Qt's description.
 QCoro::Task<FetchResponse> fetchFlightPlan(QString pilotId);

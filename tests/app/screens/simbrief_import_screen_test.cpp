@@ -114,7 +114,7 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
       ASSERT_TRUE(app.waitForMessage());
       std::string description;
       try {
-        simbrief::readFlightPlan(importCase.answer.body, importCase.answer.contentType);
+        simbrief::readFlightPlan(importCase.answer.body, importCase.answer.contentType.value_or(""));
       } catch (const std::exception& error) {
         description = error.what();
       }

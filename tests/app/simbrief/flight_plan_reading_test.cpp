@@ -5,12 +5,14 @@
 
 #include <string>
 
-#include "fetcher_peer.h"
+#include "http_peer.h"
 #include "outcome.h"
 #include "plan_fixture.h"
 
 namespace skyquill::simbrief::testing {
 namespace {
+
+using skyquill::testing::HttpPeer;
 
 QByteArray plan(std::string_view general, std::string_view destination = kDestinationMember) {
   return flightPlanJson(general, destination);
@@ -26,7 +28,7 @@ QByteArray smallPlan(const QByteArray& route, const QByteArray& padding = {}) {
 TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
   struct Case {
     const char* name;
-    CannedResponse response;
+    HttpPeer::Answer response;
     Outcome expected;
   };
   const QByteArray latin1Plan = smallPlan("Z\xFCrich");
@@ -57,19 +59,19 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
       {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("parse error")},
       {"a JSON array", {.body = "[" + flightPlanJson() + "]"}, failsWith("an array, not a JSON object")},
       {"invalid UTF-8 with charset=utf-8", {.body = latin1Plan}, failsWith("not valid UTF-8")},
-      {"Latin-1 without charset", {.contentType = "application/json", .body = latin1Plan},
+      {"Latin-1 without charset", {.body = latin1Plan, .contentType = "application/json"},
        yields("LSZH", "Zürich")},
-      {"Latin-1 without Content-Type", {.contentType = std::nullopt, .body = latin1Plan},
+      {"Latin-1 without Content-Type", {.body = latin1Plan, .contentType = std::nullopt},
        yields("LSZH", "Zürich")},
       {"400 with SimBrief's error body",
        {.status = 400, .body = R"({"fetch": {"status": "Error: Unknown UserID"}})"}, returnsStatus(400)},
-      {"404", {.status = 404, .contentType = "text/html", .body = "<h1>Not Found</h1>"}, returnsStatus(404)},
+      {"404", {.status = 404, .body = "<h1>Not Found</h1>", .contentType = "text/html"}, returnsStatus(404)},
       {"500", {.status = 500, .body = flightPlanJson()}, returnsStatus(500)},
   };
-  FetcherPeer peer;
+  HttpPeer peer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peer.respondWith(c.response);
+    peer.answer = c.response;
     const Outcome outcome = fetchOutcome(peer.baseUrl());
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
   }
