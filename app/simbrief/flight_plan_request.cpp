@@ -4,6 +4,8 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
+#include <chrono>
+
 #include "core/http_exchange.h"
 #include "core/service_addresses.h"
 
@@ -11,6 +13,14 @@ namespace skyquill::simbrief {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+
+// Presses of "Load SimBrief Data" are never refused, but only the latest few
+// imports wait for an answer: an older one gives way and ends silently, as a
+// later answer would have overwritten it anyway.
+HttpExchanges& importExchanges() {
+  static HttpExchanges exchanges(3, HttpExchanges::WhenFull::AbortOldest, std::chrono::seconds(20));
+  return exchanges;
+}
 
 // Qt reports 4xx and 5xx statuses as reply errors too. These are the errors
 // it derives from such a status; every other error means that no complete
@@ -56,13 +66,15 @@ QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
   return url;
 }
 
-QCoro::Task<FetchResponse> fetchFlightPlan(QString pilotId) {
+QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
   QNetworkRequest request(fetcherUrl(simbriefBaseUrl(), pilotId));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
 
-  const HttpReply reply = co_await exchangeOnce(request, HttpMethod::Get);
+  const std::optional<HttpReply> answer = co_await importExchanges().send(request, HttpMethod::Get);
+  if (!answer) co_return std::nullopt;
+  const HttpReply& reply = *answer;
   if (reply.error != QNetworkReply::NoError && !(reply.status != 0 && isHttpStatusError(reply.error))) {
     throw SimbriefError(reply.errorText.toStdString());
   }

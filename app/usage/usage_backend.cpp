@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "core/http_exchange.h"
@@ -36,12 +37,20 @@ QNetworkRequest recordRequest(const QUrl& url) {
   return request;
 }
 
+// Reports are best-effort: a few may be under way, and one more is dropped.
+HttpExchanges& reportExchanges() {
+  static HttpExchanges exchanges(4, HttpExchanges::WhenFull::RefuseNew, std::chrono::seconds(20));
+  return exchanges;
+}
+
 // A free coroutine so that nothing in it refers to the UsageBackend, whose
 // owner (a summary screen) may be gone before the reply arrives.
 QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
   // A network client of its own: no connection outlives the request, and it
   // is gone before anyone sees the outcome.
-  const HttpReply reply = co_await exchangeOnce(recordRequest(url), HttpMethod::Post, body);
+  const std::optional<HttpReply> answer = co_await reportExchanges().send(recordRequest(url), HttpMethod::Post, body);
+  if (!answer) throw UsageBackendError("Usage report dropped: too many under way", 0, nullptr);
+  const HttpReply& reply = *answer;
 
   nlohmann::json parsed = parseBody(reply.body);
   if (reply.status >= 400) {

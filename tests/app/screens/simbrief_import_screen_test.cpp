@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -182,6 +183,30 @@ TEST_F(SimbriefImport, OfTwoQuickPressesTheLaterResponseWins) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return homeEntries().clearanceLimit == "LSZH"; }));
   EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
   EXPECT_EQ(app.shownMessage(), kSuccess);
+}
+
+// A server that accepts and never answers: however often the pilot presses,
+// only a few requests wait, every control stays usable, and the error
+// message comes within the transfer timeout.
+TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
+  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", "1500");
+  simbrief.hold = true;
+  QElapsedTimer sincePress;
+  for (int press = 0; press < 10; ++press) {
+    app.click("loadSimbriefButton");
+    sincePress.start();
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.requests().size() == 10; }));
+  app.settle();
+  EXPECT_LE(simbrief.openConnections(), 3);
+  EXPECT_TRUE(app.item("loadSimbriefButton")->isEnabled());
+  EXPECT_EQ(app.shownMessage(), "");
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }, 4000));
+  EXPECT_LT(sincePress.elapsed(), 3000);
+  EXPECT_TRUE(app.shownMessage().contains("did not answer")) << app.shownMessage().toStdString();
+  EXPECT_EQ(homeEntries(), kTyped);
+  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
 }
 
 TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {
