@@ -192,15 +192,38 @@ class PlanFilter {
   bool fieldWanted_ = false;
 };
 
+// One short line: why the parser stopped, never the data itself (its own
+// text quotes the broken token, which may be megabytes long).
+std::string shortReason(std::string_view text, std::string_view dataStartsAt) {
+  if (const auto at = text.find(" - "); at != std::string_view::npos) {
+    text.remove_prefix(at + 3);  // past "[json.exception...] parse error at ...: syntax error ... - "
+  } else if (const auto at = text.find("] "); at != std::string_view::npos) {
+    text.remove_prefix(at + 2);
+  }
+  text = text.substr(0, text.find(dataStartsAt));
+  constexpr std::size_t kMaxReason = 80;
+  std::string line(text.substr(0, kMaxReason));
+  if (text.size() > kMaxReason) line += "...";
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return line;
+}
+
 Json parsePlan(const char* first, const char* last) {
+  // NUL is valid nowhere in JSON text, but the parser would take one after
+  // the plan for the end of its input.
+  if (const char* nul = std::find(first, last, '\0'); nul != last) {
+    throw SimbriefError("Invalid JSON at byte " + std::to_string(nul - first) + ": a NUL byte");
+  }
   PlanFilter filter;
   try {
     return Json::parse(first, last,
                        [&filter](int depth, Json::parse_event_t event, Json& parsed) {
                          return filter(depth, event, parsed);
                        });
+  } catch (const Json::parse_error& error) {
+    throw SimbriefError("Invalid JSON at byte " + std::to_string(error.byte) + ": " + shortReason(error.what(), "; last read"));
   } catch (const Json::exception& error) {
-    throw SimbriefError(error.what());
+    throw SimbriefError("Invalid JSON: " + shortReason(error.what(), " '"));
   }
 }
 

@@ -105,6 +105,9 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
       {"status 404", {.status = 404, .body = "Not found"}, false},
       {"status 500", {.status = 500, .body = plan().body}, false},
       {"plan without destination", plan(""), true},
+      // The reason is shown, not the megabyte it broke off in.
+      {"a route cut off after 1 MiB", {.status = 200, .body = R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
+       true},
   };
   for (const FailureCase& importCase : cases) {
     SCOPED_TRACE(importCase.name);
@@ -112,6 +115,8 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
     const int closedBefore = simbrief.closedConnections();
     app.click("loadSimbriefButton");
     if (importCase.showsFailure) {
+      // The import is over once its client has closed the connection.
+      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
       ASSERT_TRUE(app.waitForMessage());
       std::string description;
       try {
@@ -121,6 +126,7 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
       }
       ASSERT_FALSE(description.empty());
       EXPECT_EQ(app.shownMessage(), kFailurePrefix + QString::fromStdString(description));
+      EXPECT_LE(app.shownMessage().size(), kFailurePrefix.size() + 120);
     } else {
       // The import is over once its client has closed the connection.
       ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
@@ -129,7 +135,7 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
     }
     EXPECT_EQ(homeEntries(), kTyped);
   }
-  EXPECT_EQ(simbrief.requests().size(), 3);
+  EXPECT_EQ(simbrief.requests().size(), 4);
 }
 
 TEST_F(SimbriefImport, TickedBoxStoresTheIdBeforeTheRequestWhateverItsOutcome) {

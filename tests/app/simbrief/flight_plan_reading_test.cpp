@@ -55,8 +55,8 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
       {"{} for the ICAO code",
        {.body = plan(kGeneralMember, R"("destination": {"icao_code": {}})")},
        failsWith("\"destination.icao_code\" is an object")},
-      {"not JSON", {.body = "<OFP><fetch><status>Success</status></fetch></OFP>"}, failsWith("parse error")},
-      {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("parse error")},
+      {"not JSON", {.body = "<OFP><fetch><status>Success</status></fetch></OFP>"}, failsWith("Invalid JSON")},
+      {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("Invalid JSON")},
       {"a JSON array", {.body = "[" + flightPlanJson() + "]"}, failsWith("an array, not a JSON object")},
       {"invalid UTF-8 with charset=utf-8", {.body = latin1Plan}, failsWith("not valid UTF-8")},
       {"Latin-1 without charset", {.body = latin1Plan, .contentType = "application/json"},
@@ -115,6 +115,35 @@ TEST(ReadFlightPlan, DecodesByTheCharsetOfContentType) {
                  std::to_string(c.body.size()) + " bytes");
     const Outcome outcome = readOutcome(c.body, c.contentType);
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
+// Whatever breaks the JSON, the failure says why in one short line and never
+// quotes the broken data, however long.
+TEST(ReadFlightPlan, RefusesBrokenJsonWithAShortOneLineReason) {
+  const QByteArray plan = smallPlan("ANEKI1L");
+  const struct {
+    const char* name;
+    QByteArray body;
+  } cases[] = {
+      {"a route cut off after 1 MiB", R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
+      {"a line break in a cut-off text", R"({"general":{"route":"A)" + QByteArray("\n").repeated(5000)},
+      {"a NUL after the plan", plan + QByteArray(1, '\0')},
+      {"a NUL and more after the plan", plan + QByteArray("\0{\"general\": 1}", 16)},
+      {"a NUL inside a text", smallPlan(QByteArray("ANE\0KI1L", 8))},
+      {"a second value after the plan", plan + " {}"},
+      {"garbage after the plan", plan + "garbage"},
+      {"a plan twice", plan + plan},
+      {"a very long number", R"({"general":{"route":)" + QByteArray(1 << 20, '1') + "x"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = readOutcome(c.body, "application/json; charset=utf-8");
+    ASSERT_EQ(outcome.kind, Outcome::Kind::Failure) << outcome;
+    EXPECT_LE(outcome.failure.size(), 120u) << outcome.failure.substr(0, 300);
+    EXPECT_EQ(outcome.failure.find_first_of("\r\n"), std::string::npos) << outcome.failure.substr(0, 300);
+    EXPECT_EQ(outcome.failure.find("AAAA"), std::string::npos) << outcome.failure.substr(0, 300);
   }
 }
 
