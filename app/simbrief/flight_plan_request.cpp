@@ -22,27 +22,12 @@ HttpExchanges& importExchanges() {
   return exchanges;
 }
 
-// Qt reports 4xx and 5xx statuses as reply errors too. These are the errors
-// it derives from such a status; every other error means that no complete
-// HTTP response arrived (or that redirects ran out).
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-  switch (error) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-      return true;
-    default:
-      return false;
-  }
+// Errors of the transfer itself (connection, name lookup, TLS, time-out,
+// redirects that could not be followed, a body broken off), as opposed to
+// the errors that Qt derives from a status such as 404, 407 or a 302
+// without Location.
+bool isTransferError(QNetworkReply::NetworkError error) {
+  return error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError;
 }
 
 }  // namespace
@@ -75,11 +60,13 @@ QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
   const std::optional<HttpReply> answer = co_await importExchanges().send(request, HttpMethod::Get);
   if (!answer) co_return std::nullopt;
   const HttpReply& reply = *answer;
-  if (reply.error != QNetworkReply::NoError && !(reply.status != 0 && isHttpStatusError(reply.error))) {
-    throw SimbriefError(reply.errorText.toStdString());
-  }
-  if (reply.status == 0) {
-    throw SimbriefError("The server sent no HTTP status");
+  // Only a complete 200 response is a plan; any other response that arrived
+  // is just its status, whatever Qt made of it.
+  const bool responseArrived = reply.status != 0 && !isTransferError(reply.error);
+  const bool planArrived = reply.status == 200 && reply.error == QNetworkReply::NoError;
+  if (!responseArrived || (reply.status == 200 && !planArrived)) {
+    throw SimbriefError(reply.error != QNetworkReply::NoError ? reply.errorText.toStdString()
+                                                               : "The server sent no HTTP status");
   }
   co_return FetchResponse{.status = reply.status, .body = reply.body, .contentType = reply.contentType};
 }

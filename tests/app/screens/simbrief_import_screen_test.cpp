@@ -104,6 +104,9 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
   const FailureCase cases[] = {
       {"status 404", {.status = 404, .body = "Not found"}, false},
       {"status 500", {.status = 500, .body = plan().body}, false},
+      {"status 407 asking for proxy credentials",
+       {.status = 407, .body = "", .headers = {{"Proxy-Authenticate", R"(Basic realm="proxy")"}}}, false},
+      {"status 302 without Location", {.status = 302, .body = plan().body}, false},
       {"plan without destination", plan(""), true},
       // The reason is shown, not the megabyte it broke off in.
       {"a route cut off after 1 MiB", {.status = 200, .body = R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
@@ -135,7 +138,7 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
     }
     EXPECT_EQ(homeEntries(), kTyped);
   }
-  EXPECT_EQ(simbrief.requests().size(), 4);
+  EXPECT_EQ(simbrief.requests().size(), 6);
 }
 
 TEST_F(SimbriefImport, TickedBoxStoresTheIdBeforeTheRequestWhateverItsOutcome) {

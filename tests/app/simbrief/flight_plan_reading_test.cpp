@@ -67,6 +67,16 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
        {.status = 400, .body = R"({"fetch": {"status": "Error: Unknown UserID"}})"}, returnsStatus(400)},
       {"404", {.status = 404, .body = "<h1>Not Found</h1>", .contentType = "text/html"}, returnsStatus(404)},
       {"500", {.status = 500, .body = flightPlanJson()}, returnsStatus(500)},
+      {"407 asking for proxy credentials",
+       {.status = 407,
+        .body = "<h1>Proxy Authentication Required</h1>",
+        .contentType = "text/html",
+        .headers = {{"Proxy-Authenticate", R"(Basic realm="corporate proxy")"}}},
+       returnsStatus(407)},
+      {"301 without Location", {.status = 301, .body = flightPlanJson()}, returnsStatus(301)},
+      {"302 without Location", {.status = 302, .body = ""}, returnsStatus(302)},
+      {"401", {.status = 401, .body = "{}"}, returnsStatus(401)},
+      {"204", {.status = 204, .body = ""}, returnsStatus(204)},
   };
   HttpPeer peer;
   for (const Case& c : cases) {
