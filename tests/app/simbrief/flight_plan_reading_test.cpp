@@ -128,6 +128,43 @@ TEST(ReadFlightPlan, DecodesByTheCharsetOfContentType) {
   }
 }
 
+// The two texts count only at their own places, a member given twice counts
+// with its last value, and nesting however deep elsewhere does no harm.
+TEST(ReadFlightPlan, TakesTheTwoTextsOnlyFromTheirOwnPlaces) {
+  const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+  const struct {
+    const char* name;
+    QByteArray body;
+    Outcome expected;
+  } cases[] = {
+      {"texts one level too deep",
+       R"({"general": {"x": {"route": "NO"}}, "destination": {"x": {"icao_code": "NO"}}})", yields("", "")},
+      {"texts at the top level", R"({"route": "NO", "icao_code": "NO", "general": {}, "destination": {}})",
+       yields("", "")},
+      {"sections inside another section",
+       R"({"x": {"general": {"route": "NO"}}, "general": {}, "destination": {"general": {"route": "NO"}}})",
+       yields("", "")},
+      {"route inside a list", R"({"general": {"x": [{"route": "NO"}]}, "destination": {}})", yields("", "")},
+      {"route given twice", R"({"general": {"route": "NO", "route": "DCT"}, "destination": {}})", yields("", "DCT")},
+      {"general given twice", R"({"general": {"route": "NO"}, "destination": {}, "general": {}})", yields("", "")},
+      {"deep nesting beside the plan",
+       R"({"navlog": )" + deep + R"(, "general": {"route": "DCT"}, "destination": {"icao_code": "LSZH"}})",
+       yields("LSZH", "DCT")},
+      {"a byte order mark first", "\xEF\xBB\xBF" + smallPlan("DCT"), yields("LSZH", "DCT")},
+      {"a list at the top level", "[" + smallPlan("DCT") + "]", failsWith("an array, not a JSON object")},
+      {"a text at the top level", R"("general")", failsWith("a text, not a JSON object")},
+      {"a route that is a list", R"({"general": {"route": ["DCT"]}, "destination": {}})",
+       failsWith("\"general.route\" is an array")},
+      {"a route that is true", R"({"general": {"route": true}, "destination": {}})",
+       failsWith("\"general.route\" is a truth value")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = readOutcome(c.body, "application/json; charset=utf-8");
+    EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
 // Whatever breaks the JSON, the failure says why in one short line and never
 // quotes the broken data, however long.
 TEST(ReadFlightPlan, RefusesBrokenJsonWithAShortOneLineReason) {
