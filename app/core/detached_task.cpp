@@ -1,37 +1,15 @@
 #include "core/detached_task.h"
 
-#include <coroutine>
 #include <exception>
 #include <iostream>
 #include <string>
 
 namespace skyquill {
-namespace {
 
-// A coroutine that starts at once and frees itself when it ends.
-struct FireAndForget {
-  struct promise_type {
-    FireAndForget get_return_object() noexcept { return {}; }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_never final_suspend() noexcept { return {}; }
-    void return_void() noexcept {}
-    void unhandled_exception() noexcept { reportUnhandledError("unknown error"); }
-  };
-};
-
-FireAndForget awaitAndReport(QCoro::Task<> task) {
-  try {
-    co_await std::move(task);
-  } catch (const std::exception& error) {
-    reportUnhandledError(error.what());
-  } catch (...) {
-    reportUnhandledError("unknown error");
-  }
+void startDetached(QCoro::Task<> task) {
+  // The continuation task runs on by itself once dropped.
+  task.then([] {}, [](const std::exception& error) { reportUnhandledError(error.what()); });
 }
-
-}  // namespace
-
-void startDetached(QCoro::Task<> task) { awaitAndReport(std::move(task)); }
 
 void reportUnhandledError(std::string_view description) {
   // Escaped so that one error is always one console line.

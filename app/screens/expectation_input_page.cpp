@@ -48,11 +48,12 @@ QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
       co_await _saveSimbriefIdToPrefs();
       if (!self) co_return;
     }
-    const simbrief::FetchResponse response = co_await simbrief::fetchFlightPlan(simbriefId_->text());
+    const std::optional<simbrief::FetchResponse> response = co_await simbrief::fetchFlightPlan(simbriefId_->text());
     if (!self) co_return;
-    if (response.status != 200) co_return;
+    // No response: a later press took this one's place.
+    if (!response || response->status != 200) co_return;
     // Both values are read before any field changes, so a failure changes none.
-    const simbrief::FlightPlanEntries entries = simbrief::readFlightPlan(response.body, response.contentType);
+    const simbrief::FlightPlanEntries entries = simbrief::readFlightPlan(response->body, response->contentType);
     clearanceLimit_->setText(entries.clearanceLimit);
     route_->setText(entries.route);
     altitude_->setText(QString());

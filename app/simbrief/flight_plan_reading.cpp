@@ -1,6 +1,7 @@
 #include "simbrief/flight_plan_reading.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <optional>
 #include <string>
@@ -11,12 +12,11 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 namespace skyquill::simbrief {
 namespace {
-
-using Json = nlohmann::json;
 
 // ---- Charset ---------------------------------------------------------------
 
@@ -88,31 +88,6 @@ Charset charsetOf(const QByteArray& contentType) {
 // small UTF-16 buffer exists at any time instead of a copy of the whole plan.
 constexpr qsizetype kSliceBytes = 16 * 1024;
 
-bool isUtf8Continuation(char byte) { return (static_cast<uchar>(byte) & 0xC0) == 0x80; }
-
-// `end`, or the start of the character that `end` falls into, so that a slice
-// never splits a UTF-8 sequence (at most 4 bytes long).
-qsizetype characterBoundary(QByteArrayView bytes, qsizetype end) {
-  if (end >= bytes.size()) return bytes.size();
-  qsizetype cut = end;
-  while (cut > end - 3 && isUtf8Continuation(bytes[cut])) --cut;
-  return isUtf8Continuation(bytes[cut]) ? end : cut;  // a longer run is invalid anyway
-}
-
-bool isValidUtf8(QByteArrayView bytes) {
-  // Stateless: a sequence cut off at the end of a slice (and so at the end of
-  // the body) counts as an error instead of waiting for more input.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  std::vector<QChar> buffer(decoder.requiredSpace(kSliceBytes));
-  for (qsizetype start = 0; start < bytes.size();) {
-    const qsizetype end = characterBoundary(bytes, std::min(start + kSliceBytes, bytes.size()));
-    decoder.appendToBuffer(buffer.data(), bytes.sliced(start, end - start));
-    if (decoder.hasError()) return false;
-    start = end;
-  }
-  return true;
-}
-
 bool isUsAscii(QByteArrayView bytes) {
   return std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) >= 0x80; });
 }
@@ -138,120 +113,155 @@ std::string utf8FromLatin1(QByteArrayView bytes) {
 
 // ---- Reading ---------------------------------------------------------------
 
-// Keeps general.route and destination.icao_code (and so the two objects that
-// hold them) while the parser runs, and discards everything else before it is
-// built. Structured values found at those two places are kept empty, which is
-// enough to tell their kind. Depth 0 is the top level, 1 its members, 2 theirs.
-class PlanFilter {
- public:
-  bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::key:
-        if (depth == 1) {
-          const auto& name = parsed.get_ref<const std::string&>();
-          section_ = name == "general" ? Section::General
-                     : name == "destination" ? Section::Destination
-                                              : Section::None;
-          fieldWanted_ = false;
-          return section_ != Section::None;
-        }
-        if (depth == 2) {
-          const auto& name = parsed.get_ref<const std::string&>();
-          fieldWanted_ = (section_ == Section::General && name == "route") ||
-                         (section_ == Section::Destination && name == "icao_code");
-          return fieldWanted_;
-        }
-        return false;
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-      case Json::parse_event_t::value:
-        return isWanted(depth);
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        return true;
-    }
-    return false;
+// What a JSON value is, as far as a failure needs to name it.
+enum class Kind { Absent, Null, Object, Array, Text, Number, TruthValue };
+
+const char* nameOf(Kind kind) {
+  switch (kind) {
+    case Kind::Object: return "an object";
+    case Kind::Array: return "an array";
+    case Kind::Text: return "a text";
+    case Kind::Number: return "a number";
+    case Kind::TruthValue: return "a truth value";
+    case Kind::Null: return "null";
+    case Kind::Absent: return "absent";
   }
+  return "";
+}
 
- private:
-  enum class Section { None, General, Destination };
-
-  bool isWanted(int depth) const {
-    switch (depth) {
-      case 0: return true;
-      case 1: return section_ != Section::None;
-      case 2: return section_ != Section::None && fieldWanted_;
-      default: return false;
-    }
-  }
-
-  // Set by the last key seen at depth 1 and 2. A key at depth 1 clears the
-  // choice at depth 2, so elements of an array there (which have no key) are
-  // never wanted.
-  Section section_ = Section::None;
-  bool fieldWanted_ = false;
+// One of the two sections that the import reads, and its one text.
+struct Section {
+  const char* name;
+  const char* field;
+  Kind kind = Kind::Absent;
+  Kind fieldKind = Kind::Absent;
+  std::string text;
 };
 
-Json parsePlan(const char* first, const char* last) {
-  PlanFilter filter;
-  try {
-    return Json::parse(first, last,
-                       [&filter](int depth, Json::parse_event_t event, Json& parsed) {
-                         return filter(depth, event, parsed);
-                       });
-  } catch (const Json::exception& error) {
-    throw SimbriefError(error.what());
+// Receives the parser's events and keeps only the kind of the top level,
+// general.route and destination.icao_code (and the kinds of the values at
+// those places); nothing of the plan is built. The parser still reads every
+// byte, so a body that is not JSON fails wherever it breaks. A member that
+// occurs twice counts with its last occurrence, as in a parsed object.
+class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanReader> {
+ public:
+  Kind topLevel = Kind::Absent;
+  Section general{"general", "route"};
+  Section destination{"destination", "icao_code"};
+
+  bool Null() { return value(Kind::Null); }
+  bool Bool(bool) { return value(Kind::TruthValue); }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return value(Kind::Number); }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    return value(Kind::Text, std::string_view(text, length));
   }
+  bool StartObject() { return open(Kind::Object); }
+  bool StartArray() { return open(Kind::Array); }
+  bool EndObject(rapidjson::SizeType) { return close(); }
+  bool EndArray(rapidjson::SizeType) { return close(); }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    const std::string_view name(text, length);
+    if (depth_ == 1) {
+      member_ = name == general.name ? &general : name == destination.name ? &destination : nullptr;
+    } else if (depth_ == 2 && section_ != nullptr) {
+      fieldComes_ = name == section_->field;
+    }
+    return true;
+  }
+  // Events that the flags in use never send.
+  bool Default() { return value(Kind::Number); }
+
+ private:
+  bool value(Kind kind, std::string_view text = {}) {
+    if (depth_ == 0) {
+      topLevel = kind;
+    } else if (depth_ == 1 && member_ != nullptr) {
+      *member_ = Section{member_->name, member_->field, kind};
+    } else if (depth_ == 2 && section_ != nullptr && fieldComes_) {
+      section_->fieldKind = kind;
+      section_->text.assign(text);
+      fieldComes_ = false;
+    }
+    return true;
+  }
+  bool open(Kind kind) {
+    value(kind);
+    ++depth_;
+    if (depth_ == 2) section_ = kind == Kind::Object ? member_ : nullptr;
+    member_ = nullptr;
+    fieldComes_ = false;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    if (depth_ < 2) section_ = nullptr;
+    fieldComes_ = false;
+    return true;
+  }
+
+  int depth_ = 0;                // containers open around the next event
+  Section* member_ = nullptr;    // the section whose value comes next (depth 1)
+  Section* section_ = nullptr;   // the section object we are in (depth 2)
+  bool fieldComes_ = false;      // its text comes next (depth 2)
+};
+
+// Reads NUL-terminated JSON text of `length` bytes in UTF-8.
+PlanReader parsePlan(const char* text, std::size_t length) {
+  // NUL is valid nowhere in JSON text, and the parser would take one for the
+  // end of its input.
+  if (const void* nul = std::memchr(text, '\0', length)) {
+    throw SimbriefError("Invalid JSON at byte " + std::to_string(static_cast<const char*>(nul) - text) +
+                        ": a NUL byte");
+  }
+  // A byte order mark may open the text (RFC 8259, 8.1).
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::size_t start = std::string_view(text, length).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+
+  PlanReader plan;
+  rapidjson::Reader reader;
+  rapidjson::StringStream stream(text + start);
+  // Iterative: no recursion, however deep the nesting. Numbers are only
+  // checked, never converted.
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  if (const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, plan); result.IsError()) {
+    // One short line: where and why, never the data it broke off in.
+    throw SimbriefError("Invalid JSON at byte " + std::to_string(result.Offset() + start) + ": " +
+                        rapidjson::GetParseError_En(result.Code()));
+  }
+  return plan;
 }
 
-// "an object", "a number", ...: how a failure names what it found.
-std::string kindOf(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::boolean: return "a truth value";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    default: return value.type_name();
+const Section& objectOf(const Section& section) {
+  if (section.kind == Kind::Absent || section.kind == Kind::Null) {
+    throw SimbriefError(std::string("The flight plan has no \"") + section.name + "\"");
   }
+  if (section.kind != Kind::Object) {
+    throw SimbriefError(std::string("The flight plan's \"") + section.name + "\" is " + nameOf(section.kind) +
+                        ", not an object");
+  }
+  return section;
 }
 
-const Json& objectAt(const Json& plan, const char* key) {
-  const auto found = plan.find(key);
-  if (found == plan.end() || found->is_null()) {
-    throw SimbriefError(std::string("The flight plan has no \"") + key + "\"");
+QString textOf(const Section& section) {
+  if (section.fieldKind == Kind::Absent || section.fieldKind == Kind::Null) return {};
+  if (section.fieldKind != Kind::Text) {
+    throw SimbriefError(std::string("The flight plan's \"") + section.name + "." + section.field + "\" is " +
+                        nameOf(section.fieldKind) + ", not a text");
   }
-  if (!found->is_object()) {
-    throw SimbriefError(std::string("The flight plan's \"") + key + "\" is " +
-                        kindOf(*found) + ", not an object");
-  }
-  return *found;
+  return QString::fromUtf8(section.text.data(), qsizetype(section.text.size()));
 }
 
-QString textAt(const Json& section, const char* sectionKey, const char* key) {
-  const auto found = section.find(key);
-  if (found == section.end() || found->is_null()) return {};
-  if (!found->is_string()) {
-    throw SimbriefError(std::string("The flight plan's \"") + sectionKey + "." + key + "\" is " +
-                        kindOf(*found) + ", not a text");
+FlightPlanEntries entriesOf(const PlanReader& plan) {
+  if (plan.topLevel != Kind::Object) {
+    throw SimbriefError(std::string("The flight plan is ") + nameOf(plan.topLevel) + ", not a JSON object");
   }
-  const auto& text = found->get_ref<const std::string&>();
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+  const Section& general = objectOf(plan.general);
+  const Section& destination = objectOf(plan.destination);
 
-FlightPlanEntries entriesOf(const Json& plan) {
-  if (!plan.is_object()) {
-    throw SimbriefError("The flight plan is " + kindOf(plan) + ", not a JSON object");
-  }
-  const Json& general = objectAt(plan, "general");
-  const Json& destination = objectAt(plan, "destination");
-
-  const QString route = textAt(general, "general", "route");
+  const QString route = textOf(general);
   const qsizetype blank = route.indexOf(u' ');
   return FlightPlanEntries{
-      .clearanceLimit = textAt(destination, "destination", "icao_code"),
+      .clearanceLimit = textOf(destination),
       .route = blank < 0 ? route : route.left(blank),
   };
 }
@@ -259,18 +269,17 @@ FlightPlanEntries entriesOf(const Json& plan) {
 }  // namespace
 
 FlightPlanEntries readFlightPlan(const QByteArray& body, const QByteArray& contentType) {
-  const char* first = body.constData();
-  const char* last = first + body.size();
+  // QByteArray keeps a NUL after its data, as the parser's stream needs.
   switch (charsetOf(contentType)) {
     case Charset::Utf8:
-      if (!isValidUtf8(body)) throw SimbriefError("The response is not valid UTF-8");
-      return entriesOf(parsePlan(first, last));
+      if (!QByteArrayView(body).isValidUtf8()) throw SimbriefError("The response is not valid UTF-8");
+      return entriesOf(parsePlan(body.constData(), std::size_t(body.size())));
     case Charset::UsAscii:
       if (!isUsAscii(body)) throw SimbriefError("The response is not valid US-ASCII");
-      return entriesOf(parsePlan(first, last));
+      return entriesOf(parsePlan(body.constData(), std::size_t(body.size())));
     case Charset::Latin1: {
       const std::string text = utf8FromLatin1(body);
-      return entriesOf(parsePlan(text.data(), text.data() + text.size()));
+      return entriesOf(parsePlan(text.c_str(), text.size()));
     }
   }
   Q_UNREACHABLE();

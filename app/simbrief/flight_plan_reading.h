@@ -21,7 +21,8 @@ struct FlightPlanEntries {
 // as ISO-8859-1. Only general.route and destination.icao_code are kept while
 // parsing; nothing else of the plan is built.
 //
-// Throws SimbriefError when the body is invalid in its charset, is not JSON,
+// Throws SimbriefError when the body is invalid in its charset, is not JSON
+// (described in one short line: the byte where it breaks and why),
 // is not a JSON object, lacks the objects "general" or "destination", or
 // holds something other than a text (or null) at general.route or
 // destination.icao_code. An absent or null text reads as empty.

@@ -1,13 +1,12 @@
 #include "simbrief/flight_plan_request.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QUrlQuery>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <chrono>
 
+#include "core/http_exchange.h"
 #include "core/service_addresses.h"
 
 namespace skyquill::simbrief {
@@ -15,27 +14,20 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 
-// Qt reports 4xx and 5xx statuses as reply errors too. These are the errors
-// it derives from such a status; every other error means that no complete
-// HTTP response arrived (or that redirects ran out).
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-  switch (error) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-      return true;
-    default:
-      return false;
-  }
+// Presses of "Load SimBrief Data" are never refused, but only the latest few
+// imports wait for an answer: an older one gives way and ends silently, as a
+// later answer would have overwritten it anyway.
+HttpExchanges& importExchanges() {
+  static HttpExchanges exchanges(3, HttpExchanges::WhenFull::AbortOldest, std::chrono::seconds(20));
+  return exchanges;
+}
+
+// Errors of the transfer itself (connection, name lookup, TLS, time-out,
+// redirects that could not be followed, a body broken off), as opposed to
+// the errors that Qt derives from a status such as 404, 407 or a 302
+// without Location.
+bool isTransferError(QNetworkReply::NetworkError error) {
+  return error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError;
 }
 
 }  // namespace
@@ -59,36 +51,24 @@ QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
   return url;
 }
 
-QCoro::Task<FetchResponse> fetchFlightPlan(QString pilotId) {
+QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
   QNetworkRequest request(fetcherUrl(simbriefBaseUrl(), pilotId));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
 
-  // A manager per request: its connections close with it once this
-  // coroutine ends, on success, on failure and when the task is dropped.
-  // QCoro resumes us inside the reply's finished() signal, where Qt forbids
-  // deleting the reply, so the manager (and the reply, its child) go by
-  // deleteLater.
-  auto* manager = new QNetworkAccessManager;
-  const auto discardManager = qScopeGuard([manager] { manager->deleteLater(); });
-  QNetworkReply* reply = manager->get(request);
-  co_await reply;
-
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const QNetworkReply::NetworkError error = reply->error();
-  if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
-    throw SimbriefError(reply->errorString().toStdString());
+  const std::optional<HttpReply> answer = co_await importExchanges().send(request, HttpMethod::Get);
+  if (!answer) co_return std::nullopt;
+  const HttpReply& reply = *answer;
+  // Only a complete 200 response is a plan; any other response that arrived
+  // is just its status, whatever Qt made of it.
+  const bool responseArrived = reply.status != 0 && !isTransferError(reply.error);
+  const bool planArrived = reply.status == 200 && reply.error == QNetworkReply::NoError;
+  if (!responseArrived || (reply.status == 200 && !planArrived)) {
+    throw SimbriefError(reply.error != QNetworkReply::NoError ? reply.errorText.toStdString()
+                                                               : "The server sent no HTTP status");
   }
-  if (!status.isValid()) {
-    throw SimbriefError("The server sent no HTTP status");
-  }
-
-  FetchResponse response;
-  response.status = status.toInt();
-  response.contentType = reply->rawHeader("Content-Type");
-  response.body = reply->readAll();
-  co_return response;
+  co_return FetchResponse{.status = reply.status, .body = reply.body, .contentType = reply.contentType};
 }
 
 }  // namespace skyquill::simbrief

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 #include "simbrief/simbrief_error.h"
@@ -24,10 +26,12 @@ struct FetchResponse {
   QByteArray contentType;  // the raw Content-Type header; empty when absent
 };
 
-// One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a network access
-// manager of its own, following at most 5 redirects. Every HTTP status comes
-// back as a FetchResponse; network, name-lookup and TLS failures and too many
-// redirects throw SimbriefError with Qt's description.
-QCoro::Task<FetchResponse> fetchFlightPlan(QString pilotId);
+// One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a network client of
+// its own (closed once the response is read), following at most 5 redirects.
+// Every HTTP status comes back as a FetchResponse; network, name-lookup and
+// TLS failures, too many redirects and a server that sends nothing for 20 s
+// throw SimbriefError with a short description. Only the latest 3 fetches
+// wait for their answers: an older one gives way and yields nothing.
+QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId);
 
 }  // namespace skyquill::simbrief

@@ -1,27 +1,17 @@
 #include "usage/usage_backend.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
-
 #include <chrono>
-#include <memory>
+#include <optional>
 #include <utility>
+
+#include "core/http_exchange.h"
 
 namespace skyquill {
 namespace {
-
-// The reply as far as we keep it once its network client is gone.
-struct Reply {
-  QNetworkReply::NetworkError error = QNetworkReply::NoError;
-  QString errorText;
-  int status = 0;  // 0 when no HTTP status line arrived
-  QByteArray body;
-};
 
 // Empty -> null; JSON -> its value; anything else -> the text as a string.
 nlohmann::json parseBody(const QByteArray& bytes) {
@@ -47,26 +37,20 @@ QNetworkRequest recordRequest(const QUrl& url) {
   return request;
 }
 
+// Reports are best-effort: a few may be under way, and one more is dropped.
+HttpExchanges& reportExchanges() {
+  static HttpExchanges exchanges(4, HttpExchanges::WhenFull::RefuseNew, std::chrono::seconds(20));
+  return exchanges;
+}
+
 // A free coroutine so that nothing in it refers to the UsageBackend, whose
 // owner (a summary screen) may be gone before the reply arrives.
 QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
-  Reply reply;
-  {
-    // One network client per request: no connection outlives the request,
-    // and it is gone before anyone sees the outcome.
-    auto manager = std::make_unique<QNetworkAccessManager>();
-    QNetworkReply* transfer = manager->post(recordRequest(url), body);  // owned by manager
-    co_await transfer;
-    reply.error = transfer->error();
-    reply.errorText = transfer->errorString();
-    const QVariant status = transfer->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    reply.status = status.isValid() ? status.toInt() : 0;
-    reply.body = transfer->readAll();
-    // We are resumed inside the reply's finished() signal, where the reply
-    // must not be deleted; leave the signal first, then close the client.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    manager.reset();
-  }
+  // A network client of its own: no connection outlives the request, and it
+  // is gone before anyone sees the outcome.
+  const std::optional<HttpReply> answer = co_await reportExchanges().send(recordRequest(url), HttpMethod::Post, body);
+  if (!answer) throw UsageBackendError("Usage report dropped: too many under way", 0, nullptr);
+  const HttpReply& reply = *answer;
 
   nlohmann::json parsed = parseBody(reply.body);
   if (reply.status >= 400) {

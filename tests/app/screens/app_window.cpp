@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
-#include <QTcpServer>
 #include <QTest>
 
 namespace skyquill::testing {
@@ -49,14 +48,6 @@ void SettingsFolder::write(const QByteArray& content) const {
   QFile file(filePath());
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
     ADD_FAILURE() << "cannot write " << filePath().toStdString();
-}
-
-QString refusingAddress() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();  // free a moment ago, and nobody listens on it now
-  return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 void AppWindow::waitForSettings() {

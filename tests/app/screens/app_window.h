@@ -88,7 +88,4 @@ class SettingsFolder {
   QByteArray previousConfigHome_;
 };
 
-// A base address on 127.0.0.1 where nothing listens.
-QString refusingAddress();
-
 }  // namespace skyquill::testing

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -103,7 +104,13 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
   const FailureCase cases[] = {
       {"status 404", {.status = 404, .body = "Not found"}, false},
       {"status 500", {.status = 500, .body = plan().body}, false},
+      {"status 407 asking for proxy credentials",
+       {.status = 407, .body = "", .headers = {{"Proxy-Authenticate", R"(Basic realm="proxy")"}}}, false},
+      {"status 302 without Location", {.status = 302, .body = plan().body}, false},
       {"plan without destination", plan(""), true},
+      // The reason is shown, not the megabyte it broke off in.
+      {"a route cut off after 1 MiB", {.status = 200, .body = R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
+       true},
   };
   for (const FailureCase& importCase : cases) {
     SCOPED_TRACE(importCase.name);
@@ -111,15 +118,18 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
     const int closedBefore = simbrief.closedConnections();
     app.click("loadSimbriefButton");
     if (importCase.showsFailure) {
+      // The import is over once its client has closed the connection.
+      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
       ASSERT_TRUE(app.waitForMessage());
       std::string description;
       try {
-        simbrief::readFlightPlan(importCase.answer.body, importCase.answer.contentType);
+        simbrief::readFlightPlan(importCase.answer.body, importCase.answer.contentType.value_or(""));
       } catch (const std::exception& error) {
         description = error.what();
       }
       ASSERT_FALSE(description.empty());
       EXPECT_EQ(app.shownMessage(), kFailurePrefix + QString::fromStdString(description));
+      EXPECT_LE(app.shownMessage().size(), kFailurePrefix.size() + 120);
     } else {
       // The import is over once its client has closed the connection.
       ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
@@ -128,7 +138,7 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
     }
     EXPECT_EQ(homeEntries(), kTyped);
   }
-  EXPECT_EQ(simbrief.requests().size(), 3);
+  EXPECT_EQ(simbrief.requests().size(), 6);
 }
 
 TEST_F(SimbriefImport, TickedBoxStoresTheIdBeforeTheRequestWhateverItsOutcome) {
@@ -182,6 +192,30 @@ TEST_F(SimbriefImport, OfTwoQuickPressesTheLaterResponseWins) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return homeEntries().clearanceLimit == "LSZH"; }));
   EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
   EXPECT_EQ(app.shownMessage(), kSuccess);
+}
+
+// A server that accepts and never answers: however often the pilot presses,
+// only a few requests wait, every control stays usable, and the error
+// message comes within the transfer timeout.
+TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
+  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", "1500");
+  simbrief.hold = true;
+  QElapsedTimer sincePress;
+  for (int press = 0; press < 10; ++press) {
+    app.click("loadSimbriefButton");
+    sincePress.start();
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.requests().size() == 10; }));
+  app.settle();
+  EXPECT_LE(simbrief.openConnections(), 3);
+  EXPECT_TRUE(app.item("loadSimbriefButton")->isEnabled());
+  EXPECT_EQ(app.shownMessage(), "");
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }, 4000));
+  EXPECT_LT(sincePress.elapsed(), 3000);
+  EXPECT_TRUE(app.shownMessage().contains("did not answer")) << app.shownMessage().toStdString();
+  EXPECT_EQ(homeEntries(), kTyped);
+  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
 }
 
 TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {

@@ -1,6 +1,7 @@
 // The three screens driven end to end as a pilot would: what is typed on the
 // home and listening screens, and what the readback summary shows.
 #include "app_window.h"
+#include "http_peer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,14 @@
 
 #include <string>
 
-#include "fetcher_peer.h"
+#include "http_peer.h"
 #include "outcome.h"
 #include "plan_fixture.h"
 
 namespace skyquill::simbrief::testing {
 namespace {
+
+using skyquill::testing::HttpPeer;
 
 QByteArray plan(std::string_view general, std::string_view destination = kDestinationMember) {
   return flightPlanJson(general, destination);
@@ -26,7 +28,7 @@ QByteArray smallPlan(const QByteArray& route, const QByteArray& padding = {}) {
 TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
   struct Case {
     const char* name;
-    CannedResponse response;
+    HttpPeer::Answer response;
     Outcome expected;
   };
   const QByteArray latin1Plan = smallPlan("Z\xFCrich");
@@ -53,23 +55,33 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
       {"{} for the ICAO code",
        {.body = plan(kGeneralMember, R"("destination": {"icao_code": {}})")},
        failsWith("\"destination.icao_code\" is an object")},
-      {"not JSON", {.body = "<OFP><fetch><status>Success</status></fetch></OFP>"}, failsWith("parse error")},
-      {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("parse error")},
+      {"not JSON", {.body = "<OFP><fetch><status>Success</status></fetch></OFP>"}, failsWith("Invalid JSON")},
+      {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("Invalid JSON")},
       {"a JSON array", {.body = "[" + flightPlanJson() + "]"}, failsWith("an array, not a JSON object")},
       {"invalid UTF-8 with charset=utf-8", {.body = latin1Plan}, failsWith("not valid UTF-8")},
-      {"Latin-1 without charset", {.contentType = "application/json", .body = latin1Plan},
+      {"Latin-1 without charset", {.body = latin1Plan, .contentType = "application/json"},
        yields("LSZH", "Zürich")},
-      {"Latin-1 without Content-Type", {.contentType = std::nullopt, .body = latin1Plan},
+      {"Latin-1 without Content-Type", {.body = latin1Plan, .contentType = std::nullopt},
        yields("LSZH", "Zürich")},
       {"400 with SimBrief's error body",
        {.status = 400, .body = R"({"fetch": {"status": "Error: Unknown UserID"}})"}, returnsStatus(400)},
-      {"404", {.status = 404, .contentType = "text/html", .body = "<h1>Not Found</h1>"}, returnsStatus(404)},
+      {"404", {.status = 404, .body = "<h1>Not Found</h1>", .contentType = "text/html"}, returnsStatus(404)},
       {"500", {.status = 500, .body = flightPlanJson()}, returnsStatus(500)},
+      {"407 asking for proxy credentials",
+       {.status = 407,
+        .body = "<h1>Proxy Authentication Required</h1>",
+        .contentType = "text/html",
+        .headers = {{"Proxy-Authenticate", R"(Basic realm="corporate proxy")"}}},
+       returnsStatus(407)},
+      {"301 without Location", {.status = 301, .body = flightPlanJson()}, returnsStatus(301)},
+      {"302 without Location", {.status = 302, .body = ""}, returnsStatus(302)},
+      {"401", {.status = 401, .body = "{}"}, returnsStatus(401)},
+      {"204", {.status = 204, .body = ""}, returnsStatus(204)},
   };
-  FetcherPeer peer;
+  HttpPeer peer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peer.respondWith(c.response);
+    peer.answer = c.response;
     const Outcome outcome = fetchOutcome(peer.baseUrl());
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
   }
@@ -113,6 +125,72 @@ TEST(ReadFlightPlan, DecodesByTheCharsetOfContentType) {
                  std::to_string(c.body.size()) + " bytes");
     const Outcome outcome = readOutcome(c.body, c.contentType);
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
+// The two texts count only at their own places, a member given twice counts
+// with its last value, and nesting however deep elsewhere does no harm.
+TEST(ReadFlightPlan, TakesTheTwoTextsOnlyFromTheirOwnPlaces) {
+  const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+  const struct {
+    const char* name;
+    QByteArray body;
+    Outcome expected;
+  } cases[] = {
+      {"texts one level too deep",
+       R"({"general": {"x": {"route": "NO"}}, "destination": {"x": {"icao_code": "NO"}}})", yields("", "")},
+      {"texts at the top level", R"({"route": "NO", "icao_code": "NO", "general": {}, "destination": {}})",
+       yields("", "")},
+      {"sections inside another section",
+       R"({"x": {"general": {"route": "NO"}}, "general": {}, "destination": {"general": {"route": "NO"}}})",
+       yields("", "")},
+      {"route inside a list", R"({"general": {"x": [{"route": "NO"}]}, "destination": {}})", yields("", "")},
+      {"route given twice", R"({"general": {"route": "NO", "route": "DCT"}, "destination": {}})", yields("", "DCT")},
+      {"general given twice", R"({"general": {"route": "NO"}, "destination": {}, "general": {}})", yields("", "")},
+      {"deep nesting beside the plan",
+       R"({"navlog": )" + deep + R"(, "general": {"route": "DCT"}, "destination": {"icao_code": "LSZH"}})",
+       yields("LSZH", "DCT")},
+      {"a byte order mark first", "\xEF\xBB\xBF" + smallPlan("DCT"), yields("LSZH", "DCT")},
+      {"a list at the top level", "[" + smallPlan("DCT") + "]", failsWith("an array, not a JSON object")},
+      {"a text at the top level", R"("general")", failsWith("a text, not a JSON object")},
+      {"a route that is a list", R"({"general": {"route": ["DCT"]}, "destination": {}})",
+       failsWith("\"general.route\" is an array")},
+      {"a route that is true", R"({"general": {"route": true}, "destination": {}})",
+       failsWith("\"general.route\" is a truth value")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = readOutcome(c.body, "application/json; charset=utf-8");
+    EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
+// Whatever breaks the JSON, the failure says why in one short line and never
+// quotes the broken data, however long.
+TEST(ReadFlightPlan, RefusesBrokenJsonWithAShortOneLineReason) {
+  const QByteArray plan = smallPlan("ANEKI1L");
+  const struct {
+    const char* name;
+    QByteArray body;
+  } cases[] = {
+      {"a route cut off after 1 MiB", R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
+      {"a line break in a cut-off text", R"({"general":{"route":"A)" + QByteArray("\n").repeated(5000)},
+      {"a NUL after the plan", plan + QByteArray(1, '\0')},
+      {"a NUL and more after the plan", plan + QByteArray("\0{\"general\": 1}", 16)},
+      {"a NUL inside a text", smallPlan(QByteArray("ANE\0KI1L", 8))},
+      {"a second value after the plan", plan + " {}"},
+      {"garbage after the plan", plan + "garbage"},
+      {"a plan twice", plan + plan},
+      {"a very long number", R"({"general":{"route":)" + QByteArray(1 << 20, '1') + "x"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = readOutcome(c.body, "application/json; charset=utf-8");
+    ASSERT_EQ(outcome.kind, Outcome::Kind::Failure) << outcome;
+    EXPECT_LE(outcome.failure.size(), 120u) << outcome.failure.substr(0, 300);
+    EXPECT_EQ(outcome.failure.find_first_of("\r\n"), std::string::npos) << outcome.failure.substr(0, 300);
+    EXPECT_EQ(outcome.failure.find("AAAA"), std::string::npos) << outcome.failure.substr(0, 300);
   }
 }
 

@@ -2,22 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
-#include "fetcher_peer.h"
+#include "http_peer.h"
+#include "process_counts.h"
 #include "outcome.h"
 #include "plan_fixture.h"
 #include "simbrief/flight_plan_request.h"
 
 namespace skyquill::simbrief::testing {
 namespace {
+
+using skyquill::testing::HttpPeer;
+using skyquill::testing::peerCertificate;
+using skyquill::testing::refusingAddress;
 
 TEST(FetcherUrl, AppendsTheFetcherPathToTheBaseAddress) {
   for (const QString& base : {QStringLiteral("https://www.simbrief.com"),
@@ -41,14 +47,14 @@ TEST(FetchFlightPlan, SendsThePilotIdAsOneUseridValueBesideJson1) {
       {QStringLiteral("%41"), QStringLiteral("userid=%2541&json=1")},
       {QStringLiteral("Zürich"), QStringLiteral("userid=Z%C3%BCrich&json=1")},
   };
-  FetcherPeer peer;
-  peer.respondWith({.body = flightPlanJson()});
+  HttpPeer peer;
+  peer.answer.body = flightPlanJson();
   for (const Case& c : cases) {
     SCOPED_TRACE("pilot ID \"" + c.pilotId.toStdString() + "\"");
     EXPECT_TRUE(matches(fetchOutcome(peer.baseUrl(), c.pilotId), yields("LSZH", "ANEKI1L")));
-    ASSERT_TRUE(peer.lastRequest());
-    const ReceivedRequest& request = *peer.lastRequest();
-    EXPECT_EQ(request.method, "Get");
+    ASSERT_FALSE(peer.requests().isEmpty());
+    const HttpPeer::Request& request = peer.requests().back();
+    EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, QStringLiteral("/api/xml.fetcher.php"));
     EXPECT_EQ(request.rawQuery, c.rawQuery);
     EXPECT_EQ(request.query.queryItems(QUrl::FullyDecoded).size(), 2);
@@ -59,40 +65,40 @@ TEST(FetchFlightPlan, SendsThePilotIdAsOneUseridValueBesideJson1) {
 }
 
 TEST(FetchFlightPlan, SendsOnlyTheHeadersThatQtSendsForAPlainGet) {
-  FetcherPeer peer;
-  peer.respondWith({.body = flightPlanJson()});
+  HttpPeer peer;
+  peer.answer.body = flightPlanJson();
 
   QNetworkAccessManager plainManager;
   const std::unique_ptr<QNetworkReply> plain(plainManager.get(
       QNetworkRequest(fetcherUrl(peer.baseUrl(), QStringLiteral("1234567")))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return plain->isFinished(); }, 10000));
-  ASSERT_TRUE(peer.lastRequest());
-  const auto plainHeaders = peer.lastRequest()->headers;
+  ASSERT_EQ(peer.requests().size(), 1);
+  const auto plainHeaders = peer.requests().back().headers;
 
   fetchOutcome(peer.baseUrl());
-  ASSERT_TRUE(peer.lastRequest());
-  EXPECT_EQ(peer.lastRequest()->headers, plainHeaders);
+  ASSERT_EQ(peer.requests().size(), 2);
+  EXPECT_EQ(peer.requests().back().headers, plainHeaders);
 }
 
 TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
   struct Case {
     const char* name;
-    QString (*baseUrl)(const FetcherPeer&);
+    QString (*baseUrl)(const HttpPeer&);
     Outcome expected;
   };
   const Case cases[] = {
-      {"direct", [](const FetcherPeer& p) { return p.baseUrl(); }, yields("LSZH", "ANEKI1L")},
-      {"5 redirects", [](const FetcherPeer& p) { return p.baseUrlRedirecting(5); },
+      {"direct", [](const HttpPeer& p) { return p.baseUrl(); }, yields("LSZH", "ANEKI1L")},
+      {"5 redirects", [](const HttpPeer& p) { return p.baseUrlRedirecting(5); },
        yields("LSZH", "ANEKI1L")},
-      {"6 redirects", [](const FetcherPeer& p) { return p.baseUrlRedirecting(6); },
+      {"6 redirects", [](const HttpPeer& p) { return p.baseUrlRedirecting(6); },
        failsWith("redirect")},
-      {"connection refused", [](const FetcherPeer&) { return refusingBaseUrl(); },
+      {"connection refused", [](const HttpPeer&) { return refusingAddress(); },
        failsWith("refused")},
-      {"unknown host", [](const FetcherPeer&) { return QStringLiteral("http://simbrief.invalid"); },
+      {"unknown host", [](const HttpPeer&) { return QStringLiteral("http://simbrief.invalid"); },
        failsWith("not found")},
   };
-  FetcherPeer peer;
-  peer.respondWith({.body = flightPlanJson()});
+  HttpPeer peer;
+  peer.answer.body = flightPlanJson();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = fetchOutcome(c.baseUrl(peer));
@@ -116,8 +122,8 @@ class TrustPeerCertificate {
 };
 
 TEST(FetchFlightPlan, VerifiesTheServerCertificate) {
-  FetcherPeer peer(FetcherPeer::Transport::Tls);
-  peer.respondWith({.body = flightPlanJson()});
+  HttpPeer peer(HttpPeer::Transport::Tls);
+  peer.answer.body = flightPlanJson();
 
   const Outcome untrusted = fetchOutcome(peer.baseUrl());
   EXPECT_TRUE(matches(untrusted, failsWith("SSL"))) << untrusted;
@@ -128,30 +134,64 @@ TEST(FetchFlightPlan, VerifiesTheServerCertificate) {
   }
 }
 
-// A server that answers one request with a keep-alive response and watches
-// whether the client hangs up afterwards.
+// The peer keeps its connections alive: only the client hanging up ends one.
 TEST(FetchFlightPlan, ClosesItsConnectionOnceTheResponseIsRead) {
-  QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  QTcpSocket* connection = nullptr;
-  QByteArray received;
-  bool hungUp = false;
-  QObject::connect(&server, &QTcpServer::newConnection, [&] {
-    connection = server.nextPendingConnection();
-    QObject::connect(connection, &QTcpSocket::disconnected, [&] { hungUp = true; });
-    QObject::connect(connection, &QTcpSocket::readyRead, [&] {
-      received += connection->readAll();
-      if (!received.endsWith("\r\n\r\n")) return;
-      const QByteArray body = flightPlanJson();
-      connection->write("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n"
-                        "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    });
-  });
-
-  const Outcome outcome = fetchOutcome(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+  HttpPeer peer;
+  peer.answer.body = flightPlanJson();
+  const Outcome outcome = fetchOutcome(peer.baseUrl());
   EXPECT_TRUE(matches(outcome, yields("LSZH", "ANEKI1L"))) << outcome;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return hungUp; }, 10000));
+  EXPECT_EQ(peer.openedConnections(), 1);
+  EXPECT_TRUE(peer.waitForClosedConnections(1));
+}
+
+struct FetchEnds {
+  int ended = 0;
+  std::vector<std::string> failures;
+};
+
+QCoro::Task<> fetchCounting(FetchEnds* ends) {
+  try {
+    (void)co_await fetchFlightPlan(QStringLiteral("1234567"));
+  } catch (const SimbriefError& error) {
+    ends->failures.push_back(error.what());
+  }
+  ++ends->ended;
+}
+
+// A server that accepts and never answers, and many presses in a row: only
+// the latest few fetches wait for it (the older ones end without a
+// response), threads and descriptors stay few, and the waiting ones fail at
+// the transfer timeout with a short reason.
+TEST(FetchFlightPlan, AgainstASilentServerOnlyTheLatestFewWaitAndEndAtTheTimeout) {
+  constexpr int kPresses = 50;
+  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", "1500");
+  HttpPeer silent;
+  silent.hold = true;
+  qputenv("SKYQUILL_SIMBRIEF_URL", silent.baseUrl().toUtf8());
+  const int descriptorsBefore = skyquill::testing::openDescriptors();
+  const int threadsBefore = skyquill::testing::runningThreads();
+
+  FetchEnds ends;
+  for (int i = 0; i < kPresses; ++i) (void)fetchCounting(&ends);
+  QTest::qWait(500);
+  const int descriptorsAdded = skyquill::testing::openDescriptors() - descriptorsBefore;
+  const int threadsAdded = skyquill::testing::runningThreads() - threadsBefore;
+  std::cout << "after " << kPresses << " fetches: " << kPresses - ends.ended << " pending, "
+            << silent.openConnections() << " connections open, " << descriptorsAdded << " descriptors and "
+            << threadsAdded << " threads added\n";
+  EXPECT_LE(kPresses - ends.ended, 3);
+  EXPECT_TRUE(ends.failures.empty()) << ends.failures.front();
+  EXPECT_LE(silent.openConnections(), 3);
+  EXPECT_LE(descriptorsAdded, 12);
+  EXPECT_LE(threadsAdded, 4);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ends.ended == kPresses; }, 5000));
+  EXPECT_EQ(ends.failures.size(), 3u);
+  for (const std::string& failure : ends.failures) {
+    EXPECT_NE(failure.find("did not answer"), std::string::npos) << failure;
+    EXPECT_LE(failure.size(), 80u) << failure;
+  }
+  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ using FetchResult = std::variant<std::monostate, FetchResponse, std::string>;
 // is caught inside and handed out as a value.
 QCoro::Task<FetchResult> fetchCatching(QString pilotId) {
   try {
-    co_return co_await fetchFlightPlan(std::move(pilotId));
+    std::optional<FetchResponse> response = co_await fetchFlightPlan(std::move(pilotId));
+    if (!response) co_return std::string("gave way to a later fetch");
+    co_return std::move(*response);
   } catch (const SimbriefError& error) {
     co_return std::string(error.what());
   } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
-// Reads a SimBrief-sized flight plan (about 2 MB) over and over and prints
-// the median time and the peak heap that one read adds on top of the body.
-// Not a test: figures depend on the machine.
+// Reads SimBrief-sized flight plans (1.4 and 1.9 MB) over and over and
+// prints the median time, the same for python3's json.loads on the same bytes,
+// and the peak heap that one read adds on top of the body. Not a test:
+// figures depend on the machine.
 //
 // The heap is counted by interposing malloc and friends (glibc), so both
 // operator new and Qt's own allocations are seen.
@@ -13,6 +14,9 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <QProcess>
+#include <QTemporaryFile>
 
 #include <nlohmann/json.hpp>
 
@@ -90,7 +94,8 @@ struct Figures {
   long long peakExtraBytes;
 };
 
-Figures measure(const std::function<FlightPlanEntries()>& read, int runs) {
+Figures measure(const std::function<FlightPlanEntries()>& read, int runs,
+                std::vector<double>* allTimes = nullptr) {
   volatile qsizetype sink = 0;  // keeps the result alive
   for (int i = 0; i < 5; ++i) sink = sink + read().route.size();  // warm caches and the allocator
   std::vector<double> times;
@@ -105,6 +110,7 @@ Figures measure(const std::function<FlightPlanEntries()>& read, int runs) {
     sink = sink + entries.route.size() + entries.clearanceLimit.size();
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
+  if (allTimes) allTimes->insert(allTimes->end(), times.begin(), times.end());
   std::sort(times.begin(), times.end());
   return {times[times.size() / 2], times.front(), peakExtra};
 }
@@ -141,17 +147,77 @@ FlightPlanEntries lexOnly(const QByteArray& body) {
   return {};
 }
 
+
+// python3's json.loads on the same bytes, timed inside python: the
+// reference the reader is held to. Empty when python3 cannot be run.
+std::vector<double> pythonLoadTimes(const QByteArray& body, int runs) {
+  QTemporaryFile file;
+  if (!file.open() || file.write(body) != body.size()) return {};
+  file.flush();
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import json, sys, time\n"
+                               "data = open(sys.argv[1], 'rb').read()\n"
+                               "for _ in range(3): json.loads(data)\n"
+                               "for _ in range(int(sys.argv[2])):\n"
+                               "    start = time.perf_counter(); json.loads(data)\n"
+                               "    print((time.perf_counter() - start) * 1000)\n"),
+                file.fileName(), QString::number(runs)});
+  if (!python.waitForFinished(120000) || python.exitCode() != 0) return {};
+  std::vector<double> times;
+  for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+    if (!line.isEmpty()) times.push_back(line.toDouble());
+  return times;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Rounds of reads and of python's loads taken in turn, so that both see the
+// same load on a shared machine.
+void compareWithPython(const char* label, const QByteArray& body) {
+  constexpr int kRounds = 7;
+  constexpr int kRunsPerRound = 15;
+  std::vector<double> readTimes;
+  std::vector<double> pythonTimes;
+  long long peakExtra = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const Figures figures = measure([&] { return skyquill::simbrief::readFlightPlan(body, "application/json; charset=utf-8"); },
+                                    kRunsPerRound, &readTimes);
+    peakExtra = std::max(peakExtra, figures.peakExtraBytes);
+    const std::vector<double> loads = pythonLoadTimes(body, kRunsPerRound);
+    pythonTimes.insert(pythonTimes.end(), loads.begin(), loads.end());
+  }
+  const double read = median(readTimes);
+  const double python = median(pythonTimes);
+  std::printf("%-10s %9.2f MB %10.2f ms %12.2f ms %8.2f %12.2f\n", label, body.size() / 1e6, read, python,
+              python > 0 ? read / python : 0.0, double(peakExtra) / double(body.size()));
+}
+
 }  // namespace
 
 int main() {
   using namespace skyquill::simbrief;
+  // About 1.4 MB, the size of a long-haul plan, and about 1.9 MB.
+  const QByteArray plan14 = testing::flightPlanJson(testing::kGeneralMember, testing::kDestinationMember,
+                                                    /*navlogFixes=*/1070, /*briefingBytes=*/300'000);
   const QByteArray body = testing::flightPlanJson(testing::kGeneralMember, testing::kDestinationMember,
                                                   /*navlogFixes=*/1500, /*briefingBytes=*/350'000);
   const QByteArray asciiBody = QByteArray(body).replace("\xC3\xBC", "ue");  // "Zürich"
   constexpr int kRuns = 101;
 
   const FlightPlanEntries check = readFlightPlan(body, "application/json; charset=utf-8");
-  std::printf("plan: %lld bytes, reads as clearance limit %s, route %s; %d runs each\n\n",
+  std::printf("Reading a plan (charset=utf-8) against python3's json.loads on the same bytes:\n"
+              "medians of 7 interleaved rounds of 15; heap is the peak added by one read.\n\n");
+  std::printf("%-10s %12s %13s %15s %8s %12s\n", "plan", "size", "readFlightPlan", "json.loads", "ratio",
+              "heap / body");
+  compareWithPython("long-haul", plan14);
+  compareWithPython("larger", body);
+
+  std::printf("\nplan: %lld bytes, reads as clearance limit %s, route %s; %d runs each\n\n",
               (long long)body.size(), qPrintable(check.clearanceLimit), qPrintable(check.route), kRuns);
   std::printf("%-44s %10s %10s %16s\n", "", "median", "min", "peak extra heap");
 
@@ -160,18 +226,17 @@ int main() {
     std::printf("%-44s %7.2f ms %7.2f ms %12.1f KiB\n", name, figures.medianMs, figures.minMs,
                 figures.peakExtraBytes / 1024.0);
   };
-  report("readFlightPlan, charset=utf-8 (in place)",
+  report("readFlightPlan, charset=utf-8",
          [&] { return readFlightPlan(body, "application/json; charset=utf-8"); });
-  report("readFlightPlan, charset=us-ascii (in place)",
+  report("readFlightPlan, charset=us-ascii",
          [&] { return readFlightPlan(asciiBody, "application/json; charset=us-ascii"); });
   report("readFlightPlan, no charset (Latin-1)",
          [&] { return readFlightPlan(body, "application/json"); });
-  report("whole-document parse, for comparison",
+  report("nlohmann whole-document parse, for comparison",
          [&] { return readWithWholeDocument(body); });
-  report("nlohmann lexing alone (no-op SAX), floor",
+  report("nlohmann lexing alone (no-op SAX), for comparison",
          [&] { return lexOnly(body); });
-  std::printf("\nThe parser's token buffers for the longest text, the briefing of %d kB, make up\n"
-              "most of the in-place heap figure; the Latin-1 read adds the UTF-8 copy of the body.\n",
-              350);
+  std::printf("\nThe reader keeps only the two texts it needs; the Latin-1 read adds the UTF-8\n"
+              "copy of the body.\n");
   return 0;
 }
