@@ -16,7 +16,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Themes.pageBackground(appState.darkMode)
+        color: (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground
         Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
     }
 

@@ -7,12 +7,11 @@ import Skyquill
 // A raised card in the theme's card colour.
 Pane {
     id: card
-    property bool dark: false
 
     padding: 16
     background: Rectangle {
         radius: 4
-        color: Themes.cardColor(card.dark)
+        color: (card.Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
         Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
         layer.enabled: true
         layer.effect: ElevationEffect { elevation: 2 }

@@ -9,8 +9,9 @@ TextField {
     id: control
 
     property string label
-    // Drawn behind the floating label so that it cuts the border.
-    property color labelBackground: "transparent"
+    // Drawn behind the floating label so that it cuts the border: the colour
+    // of the card the field stands on.
+    property color labelBackground: (Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
     property bool outlined: true
     property TextHolder holder
     property FocusHolder focusHolder
