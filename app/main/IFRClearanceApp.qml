@@ -32,7 +32,6 @@ Item {
     TransientMessageBar {
         id: messageBar
         parent: root
-        Material.theme: appState.darkMode ? Material.Dark : Material.Light
     }
 
     Connections {

@@ -11,7 +11,7 @@ ScreenScaffold {
 
     property ScreenContext context
     property var expected
-    readonly property alias state: pageState
+    readonly property alias screenState: pageState
 
     ComparisonPageState {
         id: pageState
@@ -131,9 +131,11 @@ ScreenScaffold {
         font.capitalization: Font.MixedCase
         Accessible.name: text
         highlighted: true
-        onClicked: page.StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"), {
-            clearance: pageState._navigateToFinalClearance(),
-            context: page.context
-        })
+        onClicked: page._navigateToFinalClearance()
+    }
+
+    function _navigateToFinalClearance() {
+        StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
+                            { clearance: pageState.fillEmptyFieldsFromExpected(), context: page.context })
     }
 }

@@ -10,12 +10,9 @@ ScreenScaffold {
     objectName: "expectationInputPage"
 
     property ScreenContext context
-    readonly property alias state: pageState
+    readonly property alias screenState: pageState
 
-    ExpectationInputPageState {
-        id: pageState
-        onTransientMessage: (text, durationMs) => TransientMessages.show(text, durationMs)
-    }
+    ExpectationInputPageState { id: pageState }
     Binding { target: pageState.spareFocus; property: "item"; value: page.spareFocus }
 
     trailing: ThemeButton {
@@ -75,7 +72,7 @@ ScreenScaffold {
                         id: saveIdBox
                         objectName: "saveSimbriefIdBox"
                         Accessible.name: "Save SimBrief ID"
-                        onClicked: pageState.saveSimbriefIdClicked(checked)
+                        onClicked: pageState.saveSimbriefId = checked
                         Binding on checked { value: pageState.saveSimbriefId }
                     }
                     Label { text: "Save SimBrief ID" }
@@ -87,7 +84,7 @@ ScreenScaffold {
                     font.capitalization: Font.MixedCase
                     Accessible.name: text
                     highlighted: true
-                    onClicked: pageState.loadSimbriefDataPressed()
+                    onClicked: pageState.importFlightPlan()
                 }
             }
         }
@@ -110,7 +107,8 @@ ScreenScaffold {
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
             }
-            ClearanceTextField {
+            OutlinedTextField {
+                Layout.fillWidth: true
                 objectName: "clearanceLimitField"
                 label: "Clearance Limit"
                 holder: pageState.clearanceLimit
@@ -118,7 +116,8 @@ ScreenScaffold {
                 nextFocusHolder: pageState.routeFocus
                 rules: [AlphanumericInputFormatter {}]
             }
-            ClearanceTextField {
+            OutlinedTextField {
+                Layout.fillWidth: true
                 objectName: "routeField"
                 label: "Route/Sid"
                 holder: pageState.route
@@ -126,14 +125,16 @@ ScreenScaffold {
                 nextFocusHolder: pageState.altitudeFocus
                 rules: [AlphanumericInputFormatter {}]
             }
-            ClearanceTextField {
+            OutlinedTextField {
+                Layout.fillWidth: true
                 objectName: "altitudeField"
                 label: "Altitude"
                 holder: pageState.altitude
                 focusHolder: pageState.altitudeFocus
                 nextFocusHolder: pageState.frequencyFocus
             }
-            ClearanceTextField {
+            OutlinedTextField {
+                Layout.fillWidth: true
                 objectName: "frequencyField"
                 label: "Departure Frequency"
                 holder: pageState.frequency
@@ -148,7 +149,7 @@ ScreenScaffold {
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
                 highlighted: true
-                onClicked: page.navigateToComparisonPage()
+                onClicked: page._navigateToComparisonPage()
             }
             Button {
                 objectName: "skipToEndButton"
@@ -157,18 +158,18 @@ ScreenScaffold {
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
                 flat: true
-                onClicked: page.skipReadback()
+                onClicked: page._skipReadback()
             }
         }
     }
 
     // Opened by address rather than by type: the summary's home button opens
     // this screen again, and QML types may not depend on each other in a circle.
-    function navigateToComparisonPage() {
+    function _navigateToComparisonPage() {
         StackView.view.push(Qt.resolvedUrl("ComparisonPage.qml"),
                             { expected: pageState.clearance(), context: page.context })
     }
-    function skipReadback() {
+    function _skipReadback() {
         StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
                             { clearance: pageState.clearance(), context: page.context })
     }

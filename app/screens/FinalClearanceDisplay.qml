@@ -11,7 +11,7 @@ ScreenScaffold {
 
     property ScreenContext context
     property var clearance
-    readonly property alias state: pageState
+    readonly property alias screenState: pageState
 
     FinalClearanceDisplayState {
         id: pageState
@@ -22,9 +22,12 @@ ScreenScaffold {
         objectName: "homeButton"
         glyph: "\ue88a"
         Accessible.name: "Home"
-        // A fresh home screen becomes the only screen on the stack.
-        onClicked: page.StackView.view.replace(null, Qt.resolvedUrl("ExpectationInputPage.qml"),
-                                               { context: page.context })
+        onClicked: page._navigateHome()
+    }
+
+    // A fresh home screen becomes the only screen on the stack.
+    function _navigateHome() {
+        StackView.view.replace(null, Qt.resolvedUrl("ExpectationInputPage.qml"), { context: page.context })
     }
 
     Card {

@@ -12,7 +12,6 @@ TextField {
     // Drawn behind the floating label so that it cuts the border: the colour
     // of the card the field stands on.
     property color labelBackground: (Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
-    property bool outlined: true
     property TextHolder holder
     property FocusHolder focusHolder
     property FocusHolder nextFocusHolder
@@ -49,7 +48,7 @@ TextField {
         implicitHeight: 56
         color: "transparent"
         radius: 4
-        border.width: control.outlined ? (control.activeFocus ? 2 : 1) : 0
+        border.width: control.activeFocus ? 2 : 1
         border.color: control.activeFocus ? control.Material.accentColor : control.Material.hintTextColor
     }
 
