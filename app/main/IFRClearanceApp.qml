@@ -24,9 +24,10 @@ Item {
         id: navigation
         objectName: "navigation"
         anchors.fill: parent
-        // A component, not an item: the stack owns only screens it creates,
-        // and the home button must discard this one with the rest.
-        initialItem: Component { ExpectationInputPage { context: appState.context } }
+        // Created by the stack, not handed to it: the stack owns only screens
+        // it creates, and the home button must discard this one with the rest.
+        Component.onCompleted: push(Qt.resolvedUrl("../screens/ExpectationInputPage.qml"),
+                                    { context: appState.context }, StackView.Immediate)
     }
 
     TransientMessageBar {
