@@ -30,6 +30,7 @@ ScreenScaffold {
     }
 
     Card {
+        objectName: "listeningHint"
         Layout.fillWidth: true
         Label {
             anchors.left: parent.left
@@ -47,13 +48,14 @@ ScreenScaffold {
         spacing: 16
 
         Card {
+            objectName: "expectedCard"
             Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) / 2
             Layout.alignment: Qt.AlignTop
             ColumnLayout {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 spacing: 16
-                Label { text: "Expected"; font.pixelSize: 22; font.bold: true }
+                Label { objectName: "expectedHeading"; text: "Expected"; font.pixelSize: 22; font.bold: true }
                 MenuSeparator { Layout.fillWidth: true; padding: 0 }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimit"
@@ -85,7 +87,7 @@ ScreenScaffold {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 spacing: 16
-                Label { text: "Clearance"; font.pixelSize: 22; font.bold: true }
+                Label { objectName: "actualHeading"; text: "Clearance"; font.pixelSize: 22; font.bold: true }
                 MenuSeparator { Layout.fillWidth: true; padding: 0 }
                 ActualClearanceField {
                     objectName: "actualClearanceLimit"

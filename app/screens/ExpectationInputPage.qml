@@ -33,6 +33,7 @@ ScreenScaffold {
                 anchors.fill: parent
                 spacing: 8
                 Label {
+                    objectName: "welcomeHeading"
                     text: "Welcome to Skyquill!"
                     font.pixelSize: 18
                     font.bold: true
@@ -55,6 +56,7 @@ ScreenScaffold {
                 anchors.fill: parent
                 spacing: 8
                 Label {
+                    objectName: "importHeading"
                     text: "SimBrief Import"
                     font.pixelSize: 18
                     font.bold: true
@@ -96,11 +98,13 @@ ScreenScaffold {
             anchors.fill: parent
             spacing: 16
             Label {
+                objectName: "expectedClearanceHeading"
                 text: "Expected Clearance"
                 font.pixelSize: 22
                 font.bold: true
             }
             Label {
+                objectName: "expectedClearanceParagraph"
                 Layout.fillWidth: true
                 text: "Enter your expected clearance information below (Or use the SimBrief import). Use the listening page or skip to the readback page."
                 font.pixelSize: 16

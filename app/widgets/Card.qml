@@ -13,8 +13,8 @@ Pane {
         property int spread
         x: -spread
         y: 1 - spread
-        width: card.width + 2 * spread
-        height: card.height + 2 * spread
+        width: parent.width + 2 * spread
+        height: parent.height + 2 * spread
         radius: 4 + spread
         color: "transparent"
         border.width: 1
