@@ -20,7 +20,7 @@ OutlinedTextField {
         glyph: "\ue5c8"
         // Copying leaves the focus where it is.
         focusPolicy: Qt.NoFocus
-        Accessible.name: "Use Expected Value"
+        Accessible.name: "Use Expected Value: " + field.label
         ToolTip.visible: hovered
         ToolTip.text: "Use Expected Value"
         ToolTip.delay: 500

@@ -31,7 +31,6 @@ Pane {
             anchors.fill: parent
             radius: 4
             color: (card.Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
-            Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
         }
     }
 }

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skyquill
 
-// The frame of every screen: the page background, the top bar with its
+// The frame of every screen: the top bar with its
 // leading and trailing buttons, and a body that scrolls vertically as one
 // piece, its items laid out top to bottom.
 Page {
@@ -18,10 +18,8 @@ Page {
     // Holds the focus when it has left every control.
     readonly property alias spareFocus: spareFocusItem
 
-    background: Rectangle {
-        color: (scaffold.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground
-        Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
-    }
+    // The root paints the page colour once beneath every screen.
+    background: null
 
     header: TopBar {
         RowLayout {
@@ -38,6 +36,12 @@ Page {
         objectName: "spareFocus"
     }
 
+    // A tap outside the focused control takes the focus away first.
+    TapFocusRelease {
+        spareFocus: spareFocusItem
+        active: scaffold.StackView.status === StackView.Active
+    }
+
     Flickable {
         id: body
         objectName: "body"
@@ -47,14 +51,6 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
-
-        // A tap on the body outside any control takes the focus away.
-        MouseArea {
-            objectName: "bodyBackground"
-            width: body.width
-            height: Math.max(body.height, body.contentHeight)
-            onPressed: spareFocusItem.forceActiveFocus()
-        }
 
         ColumnLayout {
             id: column

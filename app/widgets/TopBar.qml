@@ -10,6 +10,5 @@ ToolBar {
     background: Rectangle {
         implicitHeight: 56
         color: (bar.Material.theme === Material.Dark ? Themes.dark : Themes.light).topBarBackground
-        Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
     }
 }

@@ -148,7 +148,10 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursInStep) {
   std::vector<QImage> during;
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 400) during.push_back(window.grabWindow());
+  while (clock.elapsed() < 400) {
+    QTest::qWait(5);  // lets the change run on
+    during.push_back(window.grabWindow());
+  }
   QTest::qWait(300);
   const QImage dark = window.grabWindow();
 
