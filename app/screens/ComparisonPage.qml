@@ -91,32 +91,41 @@ ScreenScaffold {
                 MenuSeparator { Layout.fillWidth: true; padding: 0 }
                 ActualClearanceField {
                     objectName: "actualClearanceLimit"
+                    nextItem: actualRoute
                     label: "Clearance Limit"
                     holder: pageState.clearanceLimit
                     expectedValue: pageState.expected.clearanceLimit
                 }
                 ActualClearanceField {
+                    id: actualRoute
                     objectName: "actualRoute"
+                    nextItem: actualAltitude
                     label: "Route"
                     holder: pageState.route
                     expectedValue: pageState.expected.route
                 }
                 ActualClearanceField {
+                    id: actualAltitude
                     objectName: "actualAltitude"
+                    nextItem: actualFrequency
                     label: "Altitude"
                     holder: pageState.altitude
                     focusHolder: pageState.altitudeFocus
                     expectedValue: pageState.expected.altitude
                 }
                 ActualClearanceField {
+                    id: actualFrequency
                     objectName: "actualFrequency"
+                    nextItem: actualSquawk
                     label: "Frequency"
                     holder: pageState.frequency
                     expectedValue: pageState.expected.frequency
                     rules: [FrequencyInputFormatter {}]
                 }
                 ActualClearanceField {
+                    id: actualSquawk
                     objectName: "actualSquawk"
+                    nextItem: proceedButton
                     label: "Transponder (Squawk)"
                     holder: pageState.squawk
                     expectedValue: pageState.expected.squawk
@@ -127,6 +136,7 @@ ScreenScaffold {
     }
 
     Button {
+        id: proceedButton
         objectName: "proceedButton"
         Layout.alignment: Qt.AlignHCenter
         text: "Proceed to Readback page"
@@ -134,6 +144,9 @@ ScreenScaffold {
         Accessible.name: text
         highlighted: true
         onClicked: page._navigateToFinalClearance()
+        // Enter, too, once the last field has handed the focus on.
+        Keys.onReturnPressed: page._navigateToFinalClearance()
+        Keys.onEnterPressed: page._navigateToFinalClearance()
     }
 
     function _navigateToFinalClearance() {

@@ -8,6 +8,10 @@ import Skyquill
 OutlinedTextField {
     id: field
     property string expectedValue
+    // Takes the focus when Enter is pressed in this field.
+    property Item nextItem
+
+    onAccepted: if (nextItem) nextItem.forceActiveFocus(Qt.TabFocusReason)
 
     Layout.fillWidth: true
     rightPadding: copyButton.width + 4

@@ -79,6 +79,39 @@ TEST_F(ListeningScreen, ClickOutsideTheAltitudeFieldCompletesItBeforeTheClickAct
   EXPECT_EQ(app.text("actualRoute"), "KEPEK1A");
 }
 
+TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTheSummary) {
+  const struct {
+    const char* field;
+    const char* typed;
+  } chain[] = {{"actualClearanceLimit", "EDDF"}, {"actualRoute", "DCT"}, {"actualAltitude", "350"},
+               {"actualFrequency", "1218"}, {"actualSquawk", "7000"}};
+  app.item("actualClearanceLimit")->forceActiveFocus();
+  for (const auto& step : chain) {
+    ASSERT_TRUE(app.item(step.field)->hasActiveFocus()) << step.field;
+    app.typeText(QString::fromUtf8(step.typed));
+    app.pressKey(Qt::Key_Return);
+  }
+  // Leaving the altitude field by Enter completed it.
+  EXPECT_EQ(app.text("actualAltitude"), "FL350");
+  ASSERT_TRUE(app.item("proceedButton")->hasActiveFocus());
+  app.pressKey(Qt::Key_Enter);  // the keypad's Enter, like Return
+  ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  const std::pair<const char*, const char*> summary[] = {
+      {"summaryClearanceLimitValue", "EDDF"}, {"summaryRouteValue", "DCT"},   {"summaryAltitudeValue", "FL350"},
+      {"summaryFrequencyValue", "121.8"},     {"summarySquawkValue", "7000"}};
+  for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
+}
+
+TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFields) {
+  app.item("actualRoute")->forceActiveFocus();
+  app.pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(app.item("actualAltitude")->hasActiveFocus());
+  app.typeText("12000");
+  app.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(app.item("actualRoute")->hasActiveFocus());
+  EXPECT_EQ(app.text("actualAltitude"), "12000 ft");
+}
+
 TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
   const std::pair<const char*, const char*> buttons[] = {
       {"actualClearanceLimitCopy", "Use Expected Value: Clearance Limit"},
