@@ -54,7 +54,7 @@ ScreenScaffold {
             Layout.fillHeight: true
             ColumnLayout {
                 anchors.fill: parent
-                spacing: 8
+                spacing: 4
                 Label {
                     objectName: "importHeading"
                     text: "SimBrief Import"
@@ -73,6 +73,7 @@ ScreenScaffold {
                     CheckBox {
                         id: saveIdBox
                         objectName: "saveSimbriefIdBox"
+                        verticalPadding: 8
                         Accessible.name: "Save SimBrief ID"
                         onClicked: pageState.saveSimbriefId = checked
                         Binding on checked { value: pageState.saveSimbriefId }
@@ -96,7 +97,7 @@ ScreenScaffold {
         Layout.fillWidth: true
         ColumnLayout {
             anchors.fill: parent
-            spacing: 16
+            spacing: 8
             Label {
                 objectName: "expectedClearanceHeading"
                 text: "Expected Clearance"
@@ -149,6 +150,7 @@ ScreenScaffold {
             Button {
                 objectName: "nextButton"
                 Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 4
                 text: "Next"
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
@@ -158,6 +160,8 @@ ScreenScaffold {
             Button {
                 objectName: "skipToEndButton"
                 Layout.alignment: Qt.AlignHCenter
+                // The two buttons read as one group.
+                Layout.topMargin: -8
                 text: "Skip to end"
                 font.capitalization: Font.MixedCase
                 Accessible.name: text

@@ -20,7 +20,7 @@ Pane {
         border.width: 1
     }
 
-    padding: 16
+    padding: 12
     background: Item {
         // The innermost ring is two pixels wide: below the card it shows both.
         ShadowRing { spread: 1; border.width: 2; border.color: Qt.rgba(0, 0, 0, 0.15) }

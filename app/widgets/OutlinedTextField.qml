@@ -20,8 +20,8 @@ TextField {
 
     Accessible.name: label
     font.pixelSize: 16
-    topPadding: 16
-    bottomPadding: 16
+    topPadding: 12
+    bottomPadding: 12
     leftPadding: 12
     rightPadding: 12
     selectByMouse: true
@@ -45,7 +45,7 @@ TextField {
 
     background: Rectangle {
         implicitWidth: 200
-        implicitHeight: 56
+        implicitHeight: 48
         color: "transparent"
         radius: 4
         border.width: control.activeFocus ? 2 : 1

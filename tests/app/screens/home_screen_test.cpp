@@ -129,6 +129,22 @@ TEST_F(HomeScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
   EXPECT_EQ(app.text("themeButton"), iconBefore);
 }
 
+TEST_F(HomeScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow) {
+  ASSERT_EQ(app.window().size(), QSize(1280, 720));
+  QQuickItem* body = app.item("body");
+  EXPECT_LE(body->property("contentHeight").toReal(), body->height());
+  const QRectF shown(0, 0, app.window().width(), app.window().height());
+  for (const char* name : {"welcomeCard", "loadSimbriefButton", "frequencyField", "nextButton", "skipToEndButton"}) {
+    QQuickItem* item = app.item(name);
+    EXPECT_TRUE(shown.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())))) << name;
+  }
+  app.window().resize(1280, 480);
+  app.settle();
+  EXPECT_GT(body->property("contentHeight").toReal(), body->height());
+  app.click("skipToEndButton");
+  EXPECT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+}
+
 TEST_F(HomeScreen, EveryControlHasAnAccessibleName) {
   const std::pair<const char*, const char*> controls[] = {
       {"clearanceLimitField", "Clearance Limit"}, {"routeField", "Route/Sid"},
