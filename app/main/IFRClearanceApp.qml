@@ -11,28 +11,57 @@ Item {
 
     IFRClearanceAppState { id: appState }
 
-    Material.theme: appState.darkMode ? Material.Dark : Material.Light
+    // The theme drawn follows the state's flag; each change is faded in
+    // from a picture of the window as it was.
+    property bool drawnDark: false
+    Material.theme: drawnDark ? Material.Dark : Material.Light
     Accessible.name: appState.title
 
+    Connections {
+        target: appState
+        function onDarkModeChanged() {
+            if (crossfade.capture()) {
+                crossfade.opacity = 1
+                fade.restart()
+            }
+            root.drawnDark = appState.darkMode
+        }
+    }
+
+    // The page colour, painted here once for every screen: the screens
+    // themselves are transparent.
     Rectangle {
         anchors.fill: parent
-        color: Themes.pageBackground(appState.darkMode)
-        Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
+        color: (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground
     }
 
     StackView {
         id: navigation
         objectName: "navigation"
         anchors.fill: parent
-        // A component, not an item: the stack owns only screens it creates,
-        // and the home button must discard this one with the rest.
-        initialItem: Component { ExpectationInputPage { context: appState.context } }
+        // Created by the stack, not handed to it: the stack owns only screens
+        // it creates, and the home button must discard this one with the rest.
+        Component.onCompleted: push(Qt.resolvedUrl("../screens/ExpectationInputPage.qml"),
+                                    { context: appState.context }, StackView.Immediate)
+    }
+
+    ThemeCrossfade {
+        id: crossfade
+        anchors.fill: parent
+        opacity: 0
+    }
+    NumberAnimation {
+        id: fade
+        target: crossfade
+        property: "opacity"
+        to: 0
+        duration: Themes.changeDuration
+        onFinished: crossfade.release()
     }
 
     TransientMessageBar {
         id: messageBar
         parent: root
-        Material.theme: appState.darkMode ? Material.Dark : Material.Light
     }
 
     Connections {

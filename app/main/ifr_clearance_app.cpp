@@ -32,8 +32,9 @@ QCoro::Task<> IFRClearanceAppState::_saveDarkModeSetting(bool value) {
 void IFRClearanceAppState::setDarkMode(bool dark) {
   if (dark == _darkMode) return;
   _darkMode = dark;
-  context_->setDarkMode(dark);
+  // The root pictures the window before anything on it changes.
   Q_EMIT darkModeChanged();
+  context_->setDarkMode(dark);
 }
 
 }  // namespace skyquill

@@ -5,7 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
-#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
@@ -19,7 +18,6 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
   Q_PROPERTY(skyquill::ScreenContext* context READ context CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QStringList supportedLocales READ supportedLocales CONSTANT)
 
  public:
   explicit IFRClearanceAppState(QObject* parent = nullptr);
@@ -27,7 +25,6 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   bool darkMode() const { return _darkMode; }
   ScreenContext* context() const { return context_; }
   static QString title() { return QStringLiteral("Skyquill"); }
-  static QStringList supportedLocales() { return {QStringLiteral("en_US")}; }
 
   void classBegin() override {}
   // The start hook: the first frame is built at once, in the light theme,

@@ -6,20 +6,40 @@
 
 namespace skyquill {
 
-// The light and the dark theme. Colours this table leaves out are the
-// Material style's defaults for the theme's brightness.
+// The colours one theme fixes. Colours it leaves out are the Material
+// style's defaults for the theme's brightness.
+struct ThemeColors {
+  Q_GADGET
+  QML_ANONYMOUS
+  Q_PROPERTY(QColor pageBackground MEMBER pageBackground CONSTANT)
+  Q_PROPERTY(QColor topBarBackground MEMBER topBarBackground CONSTANT)
+  Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
+
+ public:
+  QColor pageBackground;
+  QColor topBarBackground;
+  QColor cardColor;
+};
+
+// The light and the dark theme. Widgets pick one by the Material theme they
+// inherit from the application root.
 class Themes : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  Q_PROPERTY(skyquill::ThemeColors light READ light CONSTANT)
+  Q_PROPERTY(skyquill::ThemeColors dark READ dark CONSTANT)
   Q_PROPERTY(int changeDuration READ changeDuration CONSTANT)
 
  public:
   using QObject::QObject;
 
-  Q_INVOKABLE static QColor pageBackground(bool dark) { return dark ? QColor::fromRgba(0xDD000000) : QColor::fromRgba(0xFFBFBFBF); }
-  Q_INVOKABLE static QColor topBarBackground(bool dark) { return dark ? QColor::fromRgba(0xFF292929) : QColor::fromRgba(0xFF878787); }
-  Q_INVOKABLE static QColor cardColor(bool dark) { return dark ? QColor::fromRgba(0xFF424242) : QColor::fromRgba(0xFFFFFFFF); }
+  static ThemeColors light() {
+    return {QColor::fromRgba(0xFFBFBFBF), QColor::fromRgba(0xFF878787), QColor::fromRgba(0xFFFFFFFF)};
+  }
+  static ThemeColors dark() {
+    return {QColor::fromRgba(0xDD000000), QColor::fromRgba(0xFF292929), QColor::fromRgba(0xFF424242)};
+  }
   // Milliseconds over which a theme change is animated.
   static int changeDuration() { return 200; }
 };

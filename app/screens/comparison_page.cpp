@@ -33,7 +33,7 @@ void ComparisonPageState::_validateFrequency() {
   if (frequency_->text().isEmpty()) frequency_->setText(expected_.frequency);
 }
 
-Clearance ComparisonPageState::_navigateToFinalClearance() {
+Clearance ComparisonPageState::fillEmptyFieldsFromExpected() {
   _validateFrequency();
   // Empty means no text at all: a field of spaces keeps its spaces.
   const std::pair<TextHolder*, const QString*> fillIns[] = {

@@ -36,9 +36,9 @@ class ComparisonPageState : public QObject, public QQmlParserStatus {
   TextHolder* frequency() const { return frequency_; }
   FocusHolder* altitudeFocus() const { return altitudeFocus_; }
 
-  // Proceeding: every empty actual field takes its expected value; returns
-  // the clearance that the readback summary shows.
-  Q_INVOKABLE skyquill::Clearance _navigateToFinalClearance();
+  // The first part of proceeding: every empty actual field takes its
+  // expected value. Returns the clearance that the readback summary shows.
+  Q_INVOKABLE skyquill::Clearance fillEmptyFieldsFromExpected();
 
   void classBegin() override {}
   // The start hook: completes the altitude each time its field loses focus.

@@ -4,6 +4,7 @@
 #include "settings/settings_store.h"
 #include "simbrief/flight_plan_reading.h"
 #include "simbrief/flight_plan_request.h"
+#include "widgets/transient_messages.h"
 
 #include <exception>
 
@@ -32,12 +33,12 @@ Clearance ExpectationInputPageState::clearance() const {
   return Clearance{clearanceLimit_->text(), route_->text(), altitude_->text(), squawk_->text(), frequency_->text()};
 }
 
-void ExpectationInputPageState::saveSimbriefIdClicked(bool ticked) {
-  setSaveSimbriefId(ticked);
+void ExpectationInputPageState::setSaveSimbriefId(bool save) {
+  assignSaveSimbriefId(save);
   startDetached(_saveSimbriefIdToPrefs());
 }
 
-void ExpectationInputPageState::loadSimbriefDataPressed() { startDetached(_fetchSimbriefData()); }
+void ExpectationInputPageState::importFlightPlan() { startDetached(_fetchSimbriefData()); }
 
 QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
   constexpr int kMessageDurationMs = 4000;
@@ -58,11 +59,11 @@ QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
     route_->setText(entries.route);
     altitude_->setText(QString());
     frequency_->setText(QString());
-    Q_EMIT transientMessage(QStringLiteral("SimBrief Daten erfolgreich geladen"), kMessageDurationMs);
+    TransientMessages::post(this, QStringLiteral("SimBrief Daten erfolgreich geladen"), kMessageDurationMs);
   } catch (const std::exception& error) {
     if (self)
-      Q_EMIT self->transientMessage(
-          QStringLiteral("Fehler beim Laden der SimBrief Daten: ") + QString::fromUtf8(error.what()),
+      TransientMessages::post(
+          self, QStringLiteral("Fehler beim Laden der SimBrief Daten: ") + QString::fromUtf8(error.what()),
           kMessageDurationMs);
   }
 }
@@ -74,7 +75,7 @@ QCoro::Task<> ExpectationInputPageState::_loadSavedSimbriefId() {
   const std::optional<QString> saved = store->stringValue(kSimbriefIdKey);
   if (!saved) co_return;
   simbriefId_->setText(*saved);
-  setSaveSimbriefId(true);
+  assignSaveSimbriefId(true);
 }
 
 QCoro::Task<> ExpectationInputPageState::_saveSimbriefIdToPrefs() {
@@ -89,7 +90,7 @@ QCoro::Task<> ExpectationInputPageState::_saveSimbriefIdToPrefs() {
   }
 }
 
-void ExpectationInputPageState::setSaveSimbriefId(bool save) {
+void ExpectationInputPageState::assignSaveSimbriefId(bool save) {
   if (save == saveSimbriefId_) return;
   saveSimbriefId_ = save;
   Q_EMIT saveSimbriefIdChanged();

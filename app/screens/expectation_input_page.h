@@ -30,7 +30,9 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(skyquill::FocusHolder* altitudeFocus READ altitudeFocus CONSTANT)
   Q_PROPERTY(skyquill::FocusHolder* frequencyFocus READ frequencyFocus CONSTANT)
   Q_PROPERTY(skyquill::FocusHolder* spareFocus READ spareFocus CONSTANT)
-  Q_PROPERTY(bool saveSimbriefId READ saveSimbriefId NOTIFY saveSimbriefIdChanged)
+  // Written by the "Save SimBrief ID" box: each write also stores or removes
+  // the remembered ID.
+  Q_PROPERTY(bool saveSimbriefId READ saveSimbriefId WRITE setSaveSimbriefId NOTIFY saveSimbriefIdChanged)
 
  public:
   explicit ExpectationInputPageState(QObject* parent = nullptr);
@@ -47,14 +49,15 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
   FocusHolder* frequencyFocus() const { return frequencyFocus_; }
   FocusHolder* spareFocus() const { return spareFocus_; }
   bool saveSimbriefId() const { return saveSimbriefId_; }
+  void setSaveSimbriefId(bool save);
 
   // The clearance handed to the screens opened from here, taken from the
   // holders at the moment of the call.
   Q_INVOKABLE skyquill::Clearance clearance() const;
 
-  // The check box was clicked into its new state.
-  Q_INVOKABLE void saveSimbriefIdClicked(bool ticked);
-  Q_INVOKABLE void loadSimbriefDataPressed();
+  // "Load SimBrief Data": fills clearance limit and route from the pilot's
+  // latest flight plan.
+  Q_INVOKABLE void importFlightPlan();
 
   void classBegin() override {}
   void componentComplete() override;
@@ -63,13 +66,11 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
 
  Q_SIGNALS:
   void saveSimbriefIdChanged();
-  // Shown at the bottom of the window for the given time.
-  void transientMessage(const QString& text, int durationMs);
 
  private:
   QCoro::Task<> _loadSavedSimbriefId();
   QCoro::Task<> _fetchSimbriefData();
-  void setSaveSimbriefId(bool save);
+  void assignSaveSimbriefId(bool save);
 
   TextHolder* clearanceLimit_;
   TextHolder* route_;

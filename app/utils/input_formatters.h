@@ -7,7 +7,7 @@
 
 namespace skyquill {
 
-class FrequencyInputFormatter : public InputFormatter {
+class FrequencyInputFormatter : public skyquill::InputFormatter {
   Q_OBJECT
   QML_ELEMENT
 
@@ -18,7 +18,7 @@ class FrequencyInputFormatter : public InputFormatter {
   }
 };
 
-class SquawkInputFormatter : public InputFormatter {
+class SquawkInputFormatter : public skyquill::InputFormatter {
   Q_OBJECT
   QML_ELEMENT
 
@@ -29,7 +29,7 @@ class SquawkInputFormatter : public InputFormatter {
   }
 };
 
-class AlphanumericInputFormatter : public InputFormatter {
+class AlphanumericInputFormatter : public skyquill::InputFormatter {
   Q_OBJECT
   QML_ELEMENT
 

@@ -8,6 +8,10 @@ import Skyquill
 OutlinedTextField {
     id: field
     property string expectedValue
+    // Takes the focus when Enter is pressed in this field.
+    property Item nextItem
+
+    onAccepted: if (nextItem) nextItem.forceActiveFocus(Qt.TabFocusReason)
 
     Layout.fillWidth: true
     rightPadding: copyButton.width + 4
@@ -20,7 +24,7 @@ OutlinedTextField {
         glyph: "\ue5c8"
         // Copying leaves the focus where it is.
         focusPolicy: Qt.NoFocus
-        Accessible.name: "Use Expected Value"
+        Accessible.name: "Use Expected Value: " + field.label
         ToolTip.visible: hovered
         ToolTip.text: "Use Expected Value"
         ToolTip.delay: 500

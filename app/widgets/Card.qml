@@ -1,20 +1,36 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Skyquill
 
-// A raised card in the theme's card colour.
+// A raised card in the theme's card colour. Its shadow is a few translucent
+// rings, a pixel low, instead of an offscreen layer with a blur: a card
+// costs no more to draw than its rectangles.
 Pane {
     id: card
-    property bool dark: false
 
-    padding: 16
-    background: Rectangle {
-        radius: 4
-        color: Themes.cardColor(card.dark)
-        Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
-        layer.enabled: true
-        layer.effect: ElevationEffect { elevation: 2 }
+    component ShadowRing: Rectangle {
+        property int spread
+        x: -spread
+        y: 1 - spread
+        width: parent.width + 2 * spread
+        height: parent.height + 2 * spread
+        radius: 4 + spread
+        color: "transparent"
+        border.width: 1
+    }
+
+    padding: 12
+    background: Item {
+        // The innermost ring is two pixels wide: below the card it shows both.
+        ShadowRing { spread: 1; border.width: 2; border.color: Qt.rgba(0, 0, 0, 0.15) }
+        ShadowRing { spread: 2; border.color: Qt.rgba(0, 0, 0, 0.08) }
+        ShadowRing { spread: 3; border.color: Qt.rgba(0, 0, 0, 0.045) }
+        ShadowRing { spread: 4; border.color: Qt.rgba(0, 0, 0, 0.02) }
+        Rectangle {
+            anchors.fill: parent
+            radius: 4
+            color: (card.Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
+        }
     }
 }

@@ -9,9 +9,9 @@ TextField {
     id: control
 
     property string label
-    // Drawn behind the floating label so that it cuts the border.
-    property color labelBackground: "transparent"
-    property bool outlined: true
+    // Drawn behind the floating label so that it cuts the border: the colour
+    // of the card the field stands on.
+    property color labelBackground: (Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
     property TextHolder holder
     property FocusHolder focusHolder
     property FocusHolder nextFocusHolder
@@ -20,8 +20,8 @@ TextField {
 
     Accessible.name: label
     font.pixelSize: 16
-    topPadding: 16
-    bottomPadding: 16
+    topPadding: 12
+    bottomPadding: 12
     leftPadding: 12
     rightPadding: 12
     selectByMouse: true
@@ -45,10 +45,10 @@ TextField {
 
     background: Rectangle {
         implicitWidth: 200
-        implicitHeight: 56
+        implicitHeight: 48
         color: "transparent"
         radius: 4
-        border.width: control.outlined ? (control.activeFocus ? 2 : 1) : 0
+        border.width: control.activeFocus ? 2 : 1
         border.color: control.activeFocus ? control.Material.accentColor : control.Material.hintTextColor
     }
 

@@ -6,11 +6,9 @@ import Skyquill
 // The top bar of a screen, without a title.
 ToolBar {
     id: bar
-    property bool dark: false
 
     background: Rectangle {
         implicitHeight: 56
-        color: Themes.topBarBackground(bar.dark)
-        Behavior on color { ColorAnimation { duration: Themes.changeDuration } }
+        color: (bar.Material.theme === Material.Dark ? Themes.dark : Themes.light).topBarBackground
     }
 }

@@ -6,10 +6,10 @@ import QtQuick.Controls.Material
 Popup {
     id: bar
     objectName: "transientMessage"
-    property alias text: message.text
+    property string text
 
     function show(text, durationMs) {
-        message.text = text
+        bar.text = text
         hideTimer.interval = durationMs
         hideTimer.restart()
         open()
@@ -26,7 +26,7 @@ Popup {
 
     background: Rectangle { color: "#323232"; radius: 4 }
     contentItem: Label {
-        id: message
+        text: bar.text
         color: "white"
         wrapMode: Text.Wrap
         font.pixelSize: 14

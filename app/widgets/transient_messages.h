@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,7 +16,16 @@ class TransientMessages : public QObject {
 
  public:
   using QObject::QObject;
-  Q_INVOKABLE void show(const QString& text, int durationMs) { Q_EMIT requested(text, durationMs); }
+
+  // Shows the message for the given time in the window of the QML engine
+  // that runs `from`; nothing happens outside an engine.
+  static void post(const QObject* from, const QString& text, int durationMs) {
+    QQmlEngine* engine = qmlEngine(from);
+    if (engine == nullptr) return;
+    static const int typeId = qmlTypeId("Skyquill", 1, 0, "TransientMessages");
+    if (auto* messages = engine->singletonInstance<TransientMessages*>(typeId))
+      Q_EMIT messages->requested(text, durationMs);
+  }
 
  Q_SIGNALS:
   void requested(const QString& text, int durationMs);

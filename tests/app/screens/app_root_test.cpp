@@ -9,9 +9,12 @@
 
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
 
 #include <optional>
+#include <vector>
 
 namespace skyquill::testing {
 namespace {
@@ -111,6 +114,74 @@ TEST_F(AppRoot, ClearingTheBoxErasesTheRememberedId) {
   start();
   EXPECT_FALSE(app->item("saveSimbriefIdBox")->property("checked").toBool());
   EXPECT_EQ(app->text("simbriefIdField"), "");
+}
+
+// How far a colour has gone from `from` to `to`, by its largest channel change.
+double progress(QColor from, QColor to, QColor now) {
+  const int spans[] = {to.red() - from.red(), to.green() - from.green(), to.blue() - from.blue()};
+  const int moved[] = {now.red() - from.red(), now.green() - from.green(), now.blue() - from.blue()};
+  int channel = 0;
+  for (int i = 1; i < 3; ++i)
+    if (std::abs(spans[i]) > std::abs(spans[channel])) channel = i;
+  return spans[channel] == 0 ? 1.0 : double(moved[channel]) / spans[channel];
+}
+
+TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursInStep) {
+  start();
+  QQuickWindow& window = app->window();
+  QQuickItem* heading = app->item("welcomeHeading");
+  QQuickItem* card = app->item("welcomeCard");
+  const qreal scale = window.devicePixelRatio();
+  auto pixel = [&](const QImage& image, QPointF scenePoint) {
+    return image.pixelColor((scenePoint * scale).toPoint());
+  };
+  // The darkest pixel of the heading is one on a glyph's stem.
+  const QImage light = window.grabWindow();
+  const QRectF headingRect = heading->mapRectToScene(QRectF(0, 0, heading->width(), heading->height()));
+  QPointF stem = headingRect.center();
+  for (qreal y = headingRect.top(); y < headingRect.bottom(); y += 1 / scale)
+    for (qreal x = headingRect.left(); x < headingRect.right(); x += 1 / scale)
+      if (pixel(light, {x, y}).lightness() < pixel(light, stem).lightness()) stem = {x, y};
+  const QPointF cardSpot = card->mapToScene(QPointF(card->width() / 2, card->height() - 8));
+
+  app->click("themeButton");
+  std::vector<QImage> during;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 400) {
+    QTest::qWait(5);  // lets the change run on
+    during.push_back(window.grabWindow());
+  }
+  QTest::qWait(300);
+  const QImage dark = window.grabWindow();
+
+  const QColor text0 = pixel(light, stem), text1 = pixel(dark, stem);
+  const QColor card0 = pixel(light, cardSpot), card1 = pixel(dark, cardSpot);
+  ASSERT_NE(text0, text1);
+  ASSERT_NE(card0, card1);
+  bool halfway = false;
+  for (const QImage& image : during) {
+    const double text = progress(text0, text1, pixel(image, stem));
+    const double cardColour = progress(card0, card1, pixel(image, cardSpot));
+    EXPECT_NEAR(text, cardColour, 0.15) << "text " << pixel(image, stem).name().toStdString() << " on card "
+                                        << pixel(image, cardSpot).name().toStdString();
+    if (cardColour > 0.1 && cardColour < 0.9) halfway = true;
+  }
+  EXPECT_TRUE(halfway) << "the change is not animated";
+}
+
+TEST_F(AppRoot, DarkPageColourIsPaintedOnce) {
+  start().click("themeButton");
+  QTest::qWait(400);
+  QQuickWindow& window = app->window();
+  const QImage image = window.grabWindow();
+  // A point of the page margin, below the top bar.
+  const QColor shown = image.pixelColor(QPoint(3, int(window.height() * window.devicePixelRatio() / 2)));
+  const QColor under = window.color();
+  const double alpha = 0xDD / 255.0;  // black at 87 % over what lies beneath
+  EXPECT_NEAR(shown.red(), under.red() * (1 - alpha), 2) << shown.name().toStdString();
+  EXPECT_NEAR(shown.green(), under.green() * (1 - alpha), 2) << shown.name().toStdString();
+  EXPECT_NEAR(shown.blue(), under.blue() * (1 - alpha), 2) << shown.name().toStdString();
 }
 
 }  // namespace

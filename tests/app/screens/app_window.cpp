@@ -149,7 +149,7 @@ QQuickItem* AppWindow::item(const QString& objectName) const {
   return found;
 }
 
-QObject* AppWindow::topState() const { return qvariant_cast<QObject*>(topScreen()->property("state")); }
+QObject* AppWindow::topState() const { return qvariant_cast<QObject*>(topScreen()->property("screenState")); }
 
 void AppWindow::click(QQuickItem* item) {
   if (item == nullptr) return;

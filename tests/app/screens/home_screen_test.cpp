@@ -85,16 +85,33 @@ TEST_F(HomeScreen, EnterMovesFocusAlongTheChainAndTheLastLeavesNothingFocused) {
   EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
 }
 
-TEST_F(HomeScreen, TapOnTheBackgroundTakesTheFocusAway) {
-  app.typeInto("routeField", "DCT");
-  ASSERT_TRUE(app.item("routeField")->hasActiveFocus());
-  QQuickItem* welcome = app.item("welcomeCard");
-  // In the gap between the two cards of the first row: no control there.
-  QTest::mouseClick(&app.window(), Qt::LeftButton, Qt::NoModifier,
-                    welcome->mapToScene(QPointF(welcome->width() + 8, welcome->height() / 2)).toPoint());
-  app.settle();
-  EXPECT_FALSE(app.item("routeField")->hasActiveFocus());
-  EXPECT_EQ(app.text("routeField"), "DCT");
+TEST_F(HomeScreen, TapOutsideAnyControlTakesTheFocusAway) {
+  // An item of the screen and a point in it, in fractions of its size.
+  const struct {
+    const char* name;
+    const char* item;
+    double x, y;
+  } spots[] = {
+      {"gap between the two cards", "welcomeCard", 1.01, 0.5},
+      {"page margin", "body", 0.005, 0.5},
+      {"empty part of the welcome card", "welcomeCard", 0.5, 0.9},
+      {"welcome heading", "welcomeHeading", 0.5, 0.5},
+      {"import card heading", "importHeading", 0.5, 0.5},
+      {"main card heading", "expectedClearanceHeading", 0.5, 0.5},
+      {"paragraph", "expectedClearanceParagraph", 0.5, 0.5},
+  };
+  for (const auto& spot : spots) {
+    SCOPED_TRACE(spot.name);
+    app.typeInto("routeField", "DCT");
+    ASSERT_TRUE(app.item("routeField")->hasActiveFocus());
+    QQuickItem* target = app.item(spot.item);
+    ASSERT_NE(target, nullptr);
+    app.scrollIntoView(target);
+    app.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
+    EXPECT_FALSE(app.item("routeField")->hasActiveFocus());
+    EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
+    holder("route")->setText(QString());
+  }
 }
 
 TEST_F(HomeScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
@@ -110,6 +127,22 @@ TEST_F(HomeScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
   app.click("themeButton");
   EXPECT_EQ(context->property("darkMode").toBool(), before);
   EXPECT_EQ(app.text("themeButton"), iconBefore);
+}
+
+TEST_F(HomeScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow) {
+  ASSERT_EQ(app.window().size(), QSize(1280, 720));
+  QQuickItem* body = app.item("body");
+  EXPECT_LE(body->property("contentHeight").toReal(), body->height());
+  const QRectF shown(0, 0, app.window().width(), app.window().height());
+  for (const char* name : {"welcomeCard", "loadSimbriefButton", "frequencyField", "nextButton", "skipToEndButton"}) {
+    QQuickItem* item = app.item(name);
+    EXPECT_TRUE(shown.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())))) << name;
+  }
+  app.window().resize(1280, 480);
+  app.settle();
+  EXPECT_GT(body->property("contentHeight").toReal(), body->height());
+  app.click("skipToEndButton");
+  EXPECT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
 }
 
 TEST_F(HomeScreen, EveryControlHasAnAccessibleName) {

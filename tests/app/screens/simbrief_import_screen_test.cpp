@@ -67,7 +67,7 @@ class SimbriefImport : public ::testing::Test {
   HomeEntries homeEntries(QQuickItem* home = nullptr) {
     if (home == nullptr) home = app.screenAt(0);
     auto shown = [&](const char* field) { return app.findItem(home, field)->property("text").toString(); };
-    QObject* state = qvariant_cast<QObject*>(home->property("state"));
+    QObject* state = qvariant_cast<QObject*>(home->property("screenState"));
     return {shown("clearanceLimitField"), shown("routeField"),  shown("altitudeField"),
             shown("frequencyField"),      holder(state, "squawk")->text(), shown("simbriefIdField")};
   }

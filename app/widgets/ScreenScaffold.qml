@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Skyquill
+
+// The frame of every screen: the top bar with its
+// leading and trailing buttons, and a body that scrolls vertically as one
+// piece, its items laid out top to bottom.
+Page {
+    id: scaffold
+
+    default property alias content: column.data
+    property alias leading: leadingButtons.data
+    property alias trailing: trailingButtons.data
+    // The width the body's items share.
+    readonly property alias bodyWidth: column.width
+    // Holds the focus when it has left every control.
+    readonly property alias spareFocus: spareFocusItem
+
+    // The root paints the page colour once beneath every screen.
+    background: null
+
+    header: TopBar {
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            Row { id: leadingButtons }
+            Item { Layout.fillWidth: true }
+            Row { id: trailingButtons }
+        }
+    }
+
+    Item {
+        id: spareFocusItem
+        objectName: "spareFocus"
+    }
+
+    // A tap outside the focused control takes the focus away first.
+    TapFocusRelease {
+        spareFocus: spareFocusItem
+        active: scaffold.StackView.status === StackView.Active
+    }
+
+    Flickable {
+        id: body
+        objectName: "body"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: body.width - 32
+            spacing: 16
+        }
+    }
+}

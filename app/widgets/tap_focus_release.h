@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickWindow;
+
+namespace skyquill {
+
+// A press outside the focused control gives the focus to the screen's spare
+// focus item before the press reaches anything else, so that the control
+// loses its focus (and whatever waits for that runs) before the pressed
+// control acts. A control that takes the focus on press then takes it from
+// the spare item. Presses on a scroll bar leave the focus where it is.
+class TapFocusRelease : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QQuickItem* spareFocus READ spareFocus WRITE setSpareFocus NOTIFY spareFocusChanged)
+  Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+
+ public:
+  using QObject::QObject;
+
+  QQuickItem* spareFocus() const { return spareFocus_; }
+  void setSpareFocus(QQuickItem* item);
+  bool active() const { return active_; }
+  void setActive(bool active);
+
+ Q_SIGNALS:
+  void spareFocusChanged();
+  void activeChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void watchWindow(QQuickWindow* window);
+  bool onScrollBar(QPointF scenePoint) const;
+
+  QPointer<QQuickItem> spareFocus_;
+  QPointer<QQuickWindow> window_;
+  QMetaObject::Connection windowConnection_;
+  bool active_ = true;
+};
+
+}  // namespace skyquill

@@ -1,0 +1,133 @@
+// The listening screen from the pilot's side: where a click takes the focus
+// from the altitude field (and so completes it), the keyboard path through
+// the actual fields, and what a screen reader is told about each control.
+#include "app_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QTest>
+
+#include <string>
+
+namespace skyquill::testing {
+namespace {
+
+const std::pair<const char*, const char*> kHome[] = {{"clearanceLimitField", "EDDM"},
+                                                     {"routeField", "KEPEK1A"},
+                                                     {"altitudeField", "5000"},
+                                                     {"frequencyField", "11850"}};
+
+class ListeningScreen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
+
+  void SetUp() override {
+    for (const auto& [field, text] : kHome) app.typeInto(field, QString::fromUtf8(text));
+    app.click("nextButton");
+    ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+  }
+
+  QString accessibleName(QQuickItem* item) {
+    QQmlExpression name(qmlContext(item), item, QStringLiteral("Accessible.name"));
+    return name.evaluate().toString();
+  }
+
+  SettingsFolder settings;
+  AppWindow app;
+};
+
+// A spot on the listening screen: an item and a point in it, in fractions
+// of its size.
+struct Spot {
+  const char* name;
+  const char* item;
+  double x, y;
+  // What the altitude field shows after the click, "350" typed before.
+  const char* altitude;
+  bool altitudeKeepsFocus = false;
+};
+
+TEST_F(ListeningScreen, ClickOutsideTheAltitudeFieldCompletesItBeforeTheClickActs) {
+  const Spot spots[] = {
+      {"page margin", "body", 0.005, 0.5, "FL350"},
+      {"hint card", "listeningHint", 0.02, 0.5, "FL350"},
+      {"expected card heading", "expectedHeading", 0.5, 0.5, "FL350"},
+      {"clearance card heading", "actualHeading", 0.5, 0.5, "FL350"},
+      {"empty part of the expected card", "expectedCard", 0.5, 0.97, "FL350"},
+      {"another field", "actualRoute", 0.3, 0.5, "FL350"},
+      {"another field's copy button", "actualRouteCopy", 0.5, 0.5, "FL350"},
+      // Its own copy button lies inside the field: the copy replaces the text.
+      {"its own copy button", "actualAltitudeCopy", 0.5, 0.5, "5000", true},
+  };
+  for (const Spot& spot : spots) {
+    SCOPED_TRACE(spot.name);
+    QQuickItem* altitude = app.item("actualAltitude");
+    app.click(altitude);
+    app.pressKey(Qt::Key_A, Qt::ControlModifier);
+    app.typeText("350");
+    ASSERT_EQ(app.text("actualAltitude"), "350");
+    QQuickItem* target = app.item(spot.item);
+    ASSERT_NE(target, nullptr);
+    app.scrollIntoView(target);
+    app.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
+    EXPECT_EQ(app.text("actualAltitude").toStdString(), spot.altitude);
+    EXPECT_EQ(altitude->hasActiveFocus(), spot.altitudeKeepsFocus);
+  }
+  // The route's copy button did its own work after the completion.
+  EXPECT_EQ(app.text("actualRoute"), "KEPEK1A");
+}
+
+TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTheSummary) {
+  const struct {
+    const char* field;
+    const char* typed;
+  } chain[] = {{"actualClearanceLimit", "EDDF"}, {"actualRoute", "DCT"}, {"actualAltitude", "350"},
+               {"actualFrequency", "1218"}, {"actualSquawk", "7000"}};
+  app.item("actualClearanceLimit")->forceActiveFocus();
+  for (const auto& step : chain) {
+    ASSERT_TRUE(app.item(step.field)->hasActiveFocus()) << step.field;
+    app.typeText(QString::fromUtf8(step.typed));
+    app.pressKey(Qt::Key_Return);
+  }
+  // Leaving the altitude field by Enter completed it.
+  EXPECT_EQ(app.text("actualAltitude"), "FL350");
+  ASSERT_TRUE(app.item("proceedButton")->hasActiveFocus());
+  app.pressKey(Qt::Key_Enter);  // the keypad's Enter, like Return
+  ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  const std::pair<const char*, const char*> summary[] = {
+      {"summaryClearanceLimitValue", "EDDF"}, {"summaryRouteValue", "DCT"},   {"summaryAltitudeValue", "FL350"},
+      {"summaryFrequencyValue", "121.8"},     {"summarySquawkValue", "7000"}};
+  for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
+}
+
+TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFields) {
+  app.item("actualRoute")->forceActiveFocus();
+  app.pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(app.item("actualAltitude")->hasActiveFocus());
+  app.typeText("12000");
+  app.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(app.item("actualRoute")->hasActiveFocus());
+  EXPECT_EQ(app.text("actualAltitude"), "12000 ft");
+}
+
+TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
+  const std::pair<const char*, const char*> buttons[] = {
+      {"actualClearanceLimitCopy", "Use Expected Value: Clearance Limit"},
+      {"actualRouteCopy", "Use Expected Value: Route"},
+      {"actualAltitudeCopy", "Use Expected Value: Altitude"},
+      {"actualFrequencyCopy", "Use Expected Value: Frequency"},
+      {"actualSquawkCopy", "Use Expected Value: Transponder (Squawk)"},
+  };
+  for (const auto& [objectName, name] : buttons) {
+    QQuickItem* button = app.item(objectName);
+    ASSERT_NE(button, nullptr) << objectName;
+    EXPECT_EQ(accessibleName(button).toStdString(), name) << objectName;
+    QQmlExpression tooltip(qmlContext(button), button, QStringLiteral("ToolTip.text"));
+    EXPECT_EQ(tooltip.evaluate().toString(), "Use Expected Value") << objectName;
+  }
+}
+
+}  // namespace
+}  // namespace skyquill::testing
