@@ -4,6 +4,8 @@
 // view sizes the root to itself.
 #include "skyquill/engine.h"
 
+#include "first_look.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -80,6 +82,9 @@ struct SqEngine_ {
   std::unique_ptr<QQmlEngine> qml;
   QPointer<QQuickView> view;
   bool rootInstalled = false;
+  // The window shows a frame drawn offscreen until its own first frame is
+  // on screen.
+  bool firstLookPreset = false;
 
   void registerAssetFonts() {
     QDirIterator fonts(assetsPath + QStringLiteral("/fonts"),
@@ -88,6 +93,14 @@ struct SqEngine_ {
       const int id = QFontDatabase::addApplicationFont(fonts.next());
       if (id >= 0) assetFontIds.push_back(id);
     }
+  }
+
+  void frameSwapped() {
+    if (firstLookPreset) {
+      firstLookPreset = false;
+      skyquill::engine::clearFirstLook(view);
+    }
+    frameDrawn();
   }
 
   void frameDrawn() {
@@ -186,7 +199,7 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   view->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
   engine->view = view;
   QObject::connect(view, &QQuickWindow::frameSwapped, engine->frameContext.get(),
-                   [engine] { engine->frameDrawn(); }, Qt::QueuedConnection);
+                   [engine] { engine->frameSwapped(); }, Qt::QueuedConnection);
 
   const QByteArray assets = engine->assetsPath.toUtf8();
 #ifdef _WIN32
@@ -230,15 +243,20 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
     view->update();
     return;
   }
-  // A hidden view has no surface to present on. Its first frame is ready as
-  // soon as the scene is built, and Qt draws it while exposing the window,
-  // before the window shows anything; so the frame counts as drawn now.
-  // (Drawing it offscreen first measured about 125 ms longer to the first
-  // frame on screen, for nothing the pilot could see.) Deferred, so the host
-  // never sees its callback inside this call.
+  // A hidden view has no surface to present on: its frame is drawn
+  // offscreen, and that frame is what the window shows from the moment it
+  // appears until its own first frame is on screen, so no unpainted window is
+  // ever seen. Deferred, so the host never sees its callback inside this call.
   SqEngine_* engine = controller->engine;
   QTimer::singleShot(0, engine->frameContext.get(), [engine] {
-    if (engine->view && !engine->view->isExposed()) engine->frameDrawn();
+    if (!engine->view) return;
+    if (engine->view->isExposed()) {
+      engine->view->update();
+      return;
+    }
+    skyquill::engine::presetFirstLook(engine->view, engine->view->grabWindow());
+    engine->firstLookPreset = true;
+    engine->frameDrawn();
   });
 }
 
