@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifndef _WIN32
+#include <xcb/xcb.h>
+#endif
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -59,6 +63,26 @@ ApplicationArguments& applicationArguments() {
   static ApplicationArguments arguments;
   return arguments;
 }
+
+#ifndef _WIN32
+// Qt ends the process when its platform plugin cannot start, so the X
+// display that it would open is tried first. False, with the line printed,
+// when there is none to open.
+bool displayAvailable() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) {
+    std::cerr << "Cannot open the display: DISPLAY is not set." << std::endl;
+    return false;
+  }
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool connected = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  if (!connected) std::cerr << "Cannot open the display " << display.constData() << "." << std::endl;
+  return connected;
+}
+#endif
 
 }  // namespace
 
@@ -151,6 +175,9 @@ extern "C" {
 
 SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
   if (bundle == nullptr) return nullptr;
+#ifndef _WIN32
+  if (QGuiApplication::instance() == nullptr && !displayAvailable()) return nullptr;
+#endif
   auto engine = std::make_unique<SqEngine_>();
   if (QGuiApplication::instance() == nullptr) {
     ApplicationArguments& arguments = applicationArguments();
