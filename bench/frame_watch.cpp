@@ -2,7 +2,8 @@
 // mapped, whether every look at it from that moment on shows drawn content,
 // and every frame that reaches the window afterwards (X Damage).
 //
-//   frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] -- PROGRAM [ARGS...]
+//   frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted]
+//               -- PROGRAM [ARGS...]
 //
 // Prints key=value lines on standard output, flushed as they happen:
 //   pid=P exec_monotonic_ns=T     the program was started at T (CLOCK_MONOTONIC)
@@ -14,7 +15,9 @@
 //   looks=N unpainted_looks=K     at the end: looks taken from the map until the
 //                                 content had held still for 500 ms, and how many
 //                                 showed an unpainted window (one colour all over)
-// With --stop-after-ms the program is terminated that long after the map;
+// With --until-painted the looks end at the first drawn one, so that frames
+// are timed without looks in between. With --stop-after-ms the program is
+// terminated that long after the map;
 // otherwise the watch ends when the program exits.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
   double stopAfterMs = -1;
   const char* dumpPath = nullptr;
   int probeX = -1, probeY = -1;
+  bool untilPainted = false;
   int first = 1;
   for (; first < argc; ++first) {
     if (std::strcmp(argv[first], "--") == 0) {
@@ -116,10 +120,11 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[first], "--stop-after-ms") == 0 && first + 1 < argc) stopAfterMs = std::atof(argv[++first]);
     else if (std::strcmp(argv[first], "--dump") == 0 && first + 1 < argc) dumpPath = argv[++first];
+    else if (std::strcmp(argv[first], "--until-painted") == 0) untilPainted = true;
     else if (std::strcmp(argv[first], "--probe") == 0 && first + 1 < argc)
       std::sscanf(argv[++first], "%d,%d", &probeX, &probeY);
     else {
-      std::fprintf(stderr, "usage: frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] -- PROGRAM [ARGS...]\n");
+      std::fprintf(stderr, "usage: frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted] -- PROGRAM [ARGS...]\n");
       return 2;
     }
   }
@@ -220,7 +225,7 @@ int main(int argc, char** argv) {
       }
       if (look.uniform || look.pixels != previous) changedAt = sinceExecMs();
       previous = std::move(look.pixels);
-      if (painted && (sinceExecMs() - changedAt > 500 || sinceExecMs() - mappedAt > 4000)) {
+      if (painted && (untilPainted || sinceExecMs() - changedAt > 500 || sinceExecMs() - mappedAt > 4000)) {
         settled = true;
         printProbe("probe_settled", previous);
       }
