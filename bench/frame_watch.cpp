@@ -203,7 +203,12 @@ int main(int argc, char** argv) {
         } else if (haveDamage && event.type == damageEvent + XDamageNotify) {
           const auto& damage = reinterpret_cast<XDamageNotifyEvent&>(event);
           const double now = sinceExecMs();
-          if (frameStart < 0) frameStart = now;
+          // The server stamps its events in milliseconds of the same monotonic
+          // clock (on Linux), which times the frame even when a look at the
+          // window held up reading the event.
+          const double stamped = static_cast<double>(damage.timestamp) - started / 1e6;
+          const double when = (stamped <= now + 1 && stamped > now - 1000) ? stamped : now;
+          if (frameStart < 0) frameStart = when;
           lastDamage = now;
           framePixels += static_cast<long long>(damage.area.width) * damage.area.height;
         }

@@ -24,6 +24,9 @@
 #ifndef _WIN32
 #include <xcb/xcb.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -109,6 +112,7 @@ struct SqEngine_ {
   // The window shows a frame drawn offscreen until its own first frame is
   // on screen.
   bool firstLookPreset = false;
+  bool firstFrameSwapped = false;
 
   void registerAssetFonts() {
     QDirIterator fonts(assetsPath + QStringLiteral("/fonts"),
@@ -123,6 +127,14 @@ struct SqEngine_ {
     if (firstLookPreset) {
       firstLookPreset = false;
       skyquill::engine::clearFirstLook(view);
+    }
+    if (!firstFrameSwapped) {
+      firstFrameSwapped = true;
+#ifdef __GLIBC__
+      // Start-up is over: what loading the application and building the first
+      // scene left free on the heap goes back to the system.
+      malloc_trim(0);
+#endif
     }
     frameDrawn();
   }
@@ -180,6 +192,12 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
 #endif
   auto engine = std::make_unique<SqEngine_>();
   if (QGuiApplication::instance() == nullptr) {
+    // The scene's few small images need no atlas the size of the window
+    // (Qt's default, 2048 x 1024 here): 512 x 512 holds them with 7 MB less.
+    if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
+      qputenv("QSG_ATLAS_WIDTH", "512");
+      qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     ApplicationArguments& arguments = applicationArguments();
     engine->ownedApplication = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
   }
@@ -283,6 +301,10 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
     }
     skyquill::engine::presetFirstLook(engine->view, engine->view->grabWindow());
     engine->firstLookPreset = true;
+#ifdef __GLIBC__
+    // The offscreen frame's renderer is gone again; hand its memory back.
+    malloc_trim(0);
+#endif
     engine->frameDrawn();
   });
 }
