@@ -9,6 +9,7 @@
 //   pid=P exec_monotonic_ns=T     the program was started at T (CLOCK_MONOTONIC)
 //   map_ms=M                      its top-level window was mapped M ms after exec
 //   painted_ms=M                  first look at the window that shows drawn content
+//                                 (when it was asked for)
 //   probe_painted=#RRGGBB         with --probe: that pixel in the first drawn look,
 //   probe_settled=#RRGGBB         and once the content holds still
 //   frame t_ms=M pixels=N         a frame reached the window (damage, grouped)
@@ -24,6 +25,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -145,6 +147,8 @@ int main(int argc, char** argv) {
   started = monotonicNs();
   const pid_t child = fork();
   if (child == 0) {
+    // The program goes when the watch goes, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     execvp(argv[first], argv + first);
     std::perror("frame_watch: exec");
     _exit(127);
@@ -217,13 +221,15 @@ int main(int argc, char** argv) {
     // From the map on, look at the window until its drawn content has held
     // still for half a second.
     if (window != 0 && !settled) {
+      const double lookStarted = sinceExecMs();
       Look look = lookAt(display, window, width, height);
       if (!look.taken) continue;
       ++looks;
       if (look.uniform) ++unpaintedLooks;
       if (!look.uniform && !painted) {
         painted = true;
-        std::printf("painted_ms=%.1f\n", sinceExecMs());
+        // When the look was asked for: the server had the content by then.
+        std::printf("painted_ms=%.1f\n", lookStarted);
         std::fflush(stdout);
         if (dumpPath != nullptr) dump(look, width, height, dumpPath);
         printProbe("probe_painted", look.pixels);
