@@ -4,6 +4,8 @@
 // view sizes the root to itself.
 #include "skyquill/engine.h"
 
+#include "first_look.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +21,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#ifndef _WIN32
+#include <xcb/xcb.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -59,6 +68,26 @@ ApplicationArguments& applicationArguments() {
   return arguments;
 }
 
+#ifndef _WIN32
+// Qt ends the process when its platform plugin cannot start, so the X
+// display that it would open is tried first. False, with the line printed,
+// when there is none to open.
+bool displayAvailable() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) {
+    std::cerr << "Cannot open the display: DISPLAY is not set." << std::endl;
+    return false;
+  }
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool connected = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  if (!connected) std::cerr << "Cannot open the display " << display.constData() << "." << std::endl;
+  return connected;
+}
+#endif
+
 }  // namespace
 
 struct SqEngine_ {
@@ -81,6 +110,10 @@ struct SqEngine_ {
   std::unique_ptr<QQmlEngine> qml;
   QPointer<QQuickView> view;
   bool rootInstalled = false;
+  // The window shows a frame drawn offscreen until its own first frame is
+  // on screen.
+  bool firstLookPreset = false;
+  bool firstFrameSwapped = false;
 
   void registerAssetFonts() {
     QDirIterator fonts(assetsPath + QStringLiteral("/fonts"),
@@ -89,6 +122,22 @@ struct SqEngine_ {
       const int id = QFontDatabase::addApplicationFont(fonts.next());
       if (id >= 0) assetFontIds.push_back(id);
     }
+  }
+
+  void frameSwapped() {
+    if (firstLookPreset) {
+      firstLookPreset = false;
+      skyquill::engine::clearFirstLook(view);
+    }
+    if (!firstFrameSwapped) {
+      firstFrameSwapped = true;
+#ifdef __GLIBC__
+      // Start-up is over: what loading the application and building the first
+      // scene left free on the heap goes back to the system.
+      malloc_trim(0);
+#endif
+    }
+    frameDrawn();
   }
 
   void frameDrawn() {
@@ -146,8 +195,17 @@ extern "C" {
 
 SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
   if (bundle == nullptr) return nullptr;
+#ifndef _WIN32
+  if (QGuiApplication::instance() == nullptr && !displayAvailable()) return nullptr;
+#endif
   auto engine = std::make_unique<SqEngine_>();
   if (QGuiApplication::instance() == nullptr) {
+    // The scene's few small images need no atlas the size of the window
+    // (Qt's default, 2048 x 1024 here): 512 x 512 holds them with 7 MB less.
+    if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
+      qputenv("QSG_ATLAS_WIDTH", "512");
+      qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     ApplicationArguments& arguments = applicationArguments();
     engine->ownedApplication = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
   }
@@ -194,7 +252,7 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   view->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
   engine->view = view;
   QObject::connect(view, &QQuickWindow::frameSwapped, engine->frameContext.get(),
-                   [engine] { engine->frameDrawn(); }, Qt::QueuedConnection);
+                   [engine] { engine->frameSwapped(); }, Qt::QueuedConnection);
 
   const QByteArray assets = engine->assetsPath.toUtf8();
 #ifdef _WIN32
@@ -242,15 +300,24 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
     view->update();
     return;
   }
-  // A hidden view has no surface to present on. Its first frame is ready as
-  // soon as the scene is built, and Qt draws it while exposing the window,
-  // before the window shows anything; so the frame counts as drawn now.
-  // (Drawing it offscreen first measured about 125 ms longer to the first
-  // frame on screen, for nothing the pilot could see.) Deferred, so the host
-  // never sees its callback inside this call.
+  // A hidden view has no surface to present on: its frame is drawn
+  // offscreen, and that frame is what the window shows from the moment it
+  // appears until its own first frame is on screen, so no unpainted window is
+  // ever seen. Deferred, so the host never sees its callback inside this call.
   SqEngine_* engine = controller->engine;
   QTimer::singleShot(0, engine->frameContext.get(), [engine] {
-    if (engine->view && !engine->view->isExposed()) engine->frameDrawn();
+    if (!engine->view) return;
+    if (engine->view->isExposed()) {
+      engine->view->update();
+      return;
+    }
+    skyquill::engine::presetFirstLook(engine->view, engine->view->grabWindow());
+    engine->firstLookPreset = true;
+#ifdef __GLIBC__
+    // The offscreen frame's renderer is gone again; hand its memory back.
+    malloc_trim(0);
+#endif
+    engine->frameDrawn();
   });
 }
 

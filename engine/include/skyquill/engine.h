@@ -77,9 +77,9 @@ SQ_ENGINE_API SqViewRef SqViewControllerGetView(SqViewControllerRef controller);
 SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller);
 
 // The callback is called once, after the next frame has been drawn, and then
-// dropped. It is called on the thread that runs the event loop. For a view
-// that is not yet shown, the frame counts as drawn once its scene is ready:
-// it is drawn while the window is exposed, before anything is visible.
+// dropped. It is called on the thread that runs the event loop. A view that
+// is not yet shown draws the frame offscreen; that frame is what its window
+// shows from the moment it appears until its own first frame is on screen.
 SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine,
                                                 SqNextFrameCallback callback,
                                                 void* userData);

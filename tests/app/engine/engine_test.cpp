@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ostream>
+
 namespace {
 
 // The bundle as the host gives it: paths relative to the executable's folder.
@@ -101,5 +103,37 @@ TEST(LinuxHost, WithoutTheApplicationItReportsAndExitsWithOne) {
   EXPECT_EQ(process.exitCode(), 1);
   EXPECT_TRUE(process.readAllStandardError().contains("Failed to create view controller.\n"));
 }
+
+struct NoDisplayCase {
+  const char* name;
+  const char* display;  // null: DISPLAY unset
+};
+void PrintTo(const NoDisplayCase& run, std::ostream* out) { *out << run.name; }
+
+class LinuxHostWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(LinuxHostWithoutDisplay, SaysSoAndExitsWithOne) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  if (GetParam().display != nullptr) environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(GetParam().display));
+  else environment.remove(QStringLiteral("DISPLAY"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir::tempPath());
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(SKYQUILL_HOST_PROGRAM), {});
+  ASSERT_TRUE(process.waitForFinished(20000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the host crashed";
+  EXPECT_EQ(process.exitCode(), 1);
+  const QByteArray errors = process.readAllStandardError();
+  EXPECT_TRUE(errors.contains("Cannot open the display")) << errors.toStdString();
+  EXPECT_TRUE(errors.contains("Failed to create view controller.\n")) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, LinuxHostWithoutDisplay,
+                         ::testing::Values(NoDisplayCase{"Unset", nullptr},
+                                           // A display number that no X server has here.
+                                           NoDisplayCase{"NoServer", ":4077"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Skyquill beside the smallest Qt Quick Controls window (build/bench/benchmark_reference).
+
+Starts the shipped host (build/stage/skyquill) and the reference in turn, A B A B,
+on a private Xvfb, under frame_watch, which starts each program, sees its window
+mapped and every frame that reaches it. Figures, per renderer (OpenGL, software):
+
+  first drawn content   exec to the first look at the mapped window that shows
+                        drawn content (never an unpainted window)
+  first own frame       exec to the first frame the program itself presented after
+                        the map (Skyquill's window shows a frame drawn offscreen
+                        before that)
+  RSS / PSS / anonymous memory at 4 s, from /proc/PID/smaps_rollup
+  CPU to 3 s            user + system time of the process, all threads
+  idle                  frames presented and CPU in IDLE_SECONDS with nothing focused,
+                        and after a click into a text field left alone for 3 s
+
+Then the long session: RSS after 10 and after ROUND_TRIPS workflow round trips
+(type into a field, "Skip to end", home), driven with xdotool.
+
+Environment: RUNS (5), IDLE_SECONDS (10), ROUND_TRIPS (200; 0 skips the long session),
+SKYQUILL_STAGE (build/stage: another staged folder to measure).
+"""
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+STAGE = os.path.abspath(os.environ.get("SKYQUILL_STAGE", os.path.join(ROOT, "build/stage")))
+HOST = os.path.join(STAGE, "skyquill")
+REFERENCE = os.path.join(ROOT, "build/bench/benchmark_reference")
+WATCH = os.path.join(ROOT, "build/bench/frame_watch")
+RUNS = int(os.environ.get("RUNS", "5"))
+IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
+ROUND_TRIPS = int(os.environ.get("ROUND_TRIPS", "200"))
+TICKS = os.sysconf("SC_CLK_TCK")
+RENDERERS = [("OpenGL", None), ("software", "software")]
+
+# Where things are in Skyquill's 1280 x 720 window at the screen's origin.
+CLEARANCE_LIMIT = (640, 457)      # home screen, not scrolled
+SCROLLED_CLEARANCE_LIMIT = (640, 316)
+SKIP_TO_END = (640, 664)          # home screen scrolled to the bottom
+HOME_BUTTON = (24, 28)            # summary screen
+AWAY = (1279, 799)                # below the window
+
+
+def start_xvfb():
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    number = xvfb.stdout.readline().decode().strip()
+    if not number:
+        sys.exit("benchmark: Xvfb did not start")
+    return xvfb, ":" + number
+
+
+XVFB, DISPLAY = start_xvfb()
+BASE_ENV = dict(os.environ, DISPLAY=DISPLAY,
+                # Nothing leaves the machine: both services point at a closed local port.
+                SKYQUILL_USAGE_URL="http://127.0.0.1:9", SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9")
+for name in ("QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "WAYLAND_DISPLAY"):
+    BASE_ENV.pop(name, None)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], env=BASE_ENV, check=True, stdout=subprocess.DEVNULL)
+
+
+def click(point):
+    xdotool("mousemove", point[0], point[1], "click", "1")
+
+
+def cpu_ms(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / TICKS
+
+
+def memory_mb(pid):
+    values = {}
+    with open(f"/proc/{pid}/smaps_rollup") as rollup:
+        for line in rollup:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].endswith(":"):
+                values[parts[0][:-1]] = int(parts[1]) / 1024.0
+    return values["Rss"], values["Pss"], values["Anonymous"]
+
+
+class Watched:
+    """One program under frame_watch."""
+
+    def __init__(self, program, renderer):
+        self.config = tempfile.TemporaryDirectory()
+        env = dict(BASE_ENV, XDG_CONFIG_HOME=self.config.name)
+        if renderer:
+            env["QT_QUICK_BACKEND"] = renderer
+        self.values = {}
+        self.frames = []
+        self.lock = threading.Condition()
+        self.process = subprocess.Popen([WATCH, "--until-painted", "--", program], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        self.wait_for("pid")
+        self.pid = int(self.values["pid"])
+        self.exec_ns = int(self.values["exec_monotonic_ns"])
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self.lock:
+                if line.startswith("frame "):
+                    pairs = dict(kv.split("=") for kv in line.split()[1:])
+                    self.frames.append((float(pairs["t_ms"]), int(pairs["pixels"])))
+                else:
+                    self.values.update(kv.split("=", 1) for kv in line.split() if "=" in kv)
+                self.lock.notify_all()
+
+    def wait_for(self, key, timeout=30):
+        with self.lock:
+            if not self.lock.wait_for(lambda: key in self.values, timeout):
+                raise RuntimeError(f"no {key} from frame_watch")
+        return self.values[key]
+
+    def now_ms(self):
+        return (time.monotonic_ns() - self.exec_ns) / 1e6
+
+    def sleep_until(self, ms):
+        time.sleep(max(0.0, (ms - self.now_ms()) / 1000.0))
+
+    def frames_between(self, start_ms, end_ms):
+        with self.lock:
+            return [f for f in self.frames if start_ms <= f[0] < end_ms]
+
+    def idle(self, seconds):
+        start, cpu = self.now_ms(), cpu_ms(self.pid)
+        time.sleep(seconds)
+        end = self.now_ms()
+        time.sleep(0.05)  # the last frame's damage reaches frame_watch
+        frames = self.frames_between(start, end)
+        return len(frames), cpu_ms(self.pid) - cpu, [p for _, p in frames]
+
+    def stop(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        self.process.wait(timeout=20)
+        self.config.cleanup()
+
+
+def one_run(program, renderer, has_field):
+    xdotool("mousemove", *AWAY)
+    watched = Watched(program, renderer)
+    try:
+        result = {}
+        map_ms = float(watched.wait_for("map_ms"))
+        result["first drawn content (ms)"] = float(watched.wait_for("painted_ms"))
+        watched.sleep_until(3000)
+        result["CPU to 3 s (ms)"] = cpu_ms(watched.pid)
+        # The server's own fill at the map is reported within a few ms of it.
+        own = [t for t, _ in watched.frames_between(map_ms + 3, 1e12)]
+        if own:
+            result["first own frame after the map (ms)"] = own[0]
+        watched.sleep_until(4000)
+        rss, pss, anonymous = memory_mb(watched.pid)
+        result.update({"RSS at 4 s (MB)": rss, "PSS at 4 s (MB)": pss, "anonymous at 4 s (MB)": anonymous})
+        frames, cpu, _ = watched.idle(IDLE_SECONDS)
+        result[f"idle {IDLE_SECONDS:g} s, nothing focused: frames"] = frames
+        result[f"idle {IDLE_SECONDS:g} s, nothing focused: CPU (ms)"] = cpu
+        if has_field:
+            click(CLEARANCE_LIMIT)
+            xdotool("mousemove", *AWAY)
+            time.sleep(3)
+            frames, cpu, pixels = watched.idle(IDLE_SECONDS)
+            result[f"idle {IDLE_SECONDS:g} s, field focused: frames"] = frames
+            result[f"idle {IDLE_SECONDS:g} s, field focused: CPU (ms)"] = cpu
+            if pixels:
+                result["focused: pixels per frame"] = statistics.median(pixels)
+        return result
+    finally:
+        watched.stop()
+
+
+def long_session(renderer):
+    xdotool("mousemove", *AWAY)
+    watched = Watched(HOST, renderer)
+    try:
+        watched.wait_for("painted_ms")
+        time.sleep(1)
+        rss = {}
+        for trip in range(1, ROUND_TRIPS + 1):
+            xdotool("mousemove", 640, 400)
+            for _ in range(10):
+                xdotool("click", "5")
+            click(SCROLLED_CLEARANCE_LIMIT)
+            xdotool("type", "--delay", "5", "EDDF")
+            for _ in range(10):
+                xdotool("click", "5")
+            click(SKIP_TO_END)
+            time.sleep(0.45)
+            click(HOME_BUTTON)
+            time.sleep(0.45)
+            if trip in (10, ROUND_TRIPS):
+                time.sleep(1)
+                rss[trip] = memory_mb(watched.pid)[0]
+        return rss
+    finally:
+        watched.stop()
+
+
+def spread(values):
+    values = sorted(values)
+    return statistics.median(values), values[0], values[-1]
+
+
+def cell(values):
+    if not values:
+        return "-"
+    median, low, high = spread(values)
+    return f"{median:.1f} ({low:.1f}-{high:.1f})"
+
+
+def main():
+    for path in (HOST, REFERENCE, WATCH):
+        if not os.access(path, os.X_OK):
+            sys.exit(f"benchmark: {path} is missing; build first")
+    results = {}
+    for name, renderer in RENDERERS:
+        for run in range(RUNS):
+            for label, program, has_field in (("Skyquill", HOST, True), ("reference", REFERENCE, False)):
+                figures = one_run(program, renderer, has_field)
+                for key, value in figures.items():
+                    results.setdefault((name, key), {}).setdefault(label, []).append(value)
+                print(f"# {name} run {run + 1}/{RUNS} {label}: " +
+                      ", ".join(f"{k} {v:.1f}" for k, v in figures.items()), file=sys.stderr, flush=True)
+
+    cores = os.cpu_count()
+    print(f"Medians (min-max) of {RUNS} runs, interleaved, Xvfb with Mesa llvmpipe, {cores} cores, "
+          f"Qt {qt_version()}.\n")
+    print("| renderer | figure | Skyquill | reference | ratio |")
+    print("|---|---|---|---|---|")
+    for (name, key), by_label in results.items():
+        ours, theirs = by_label.get("Skyquill", []), by_label.get("reference", [])
+        ratio = "-"
+        if ours and theirs and statistics.median(theirs) > 0:
+            ratio = f"{statistics.median(ours) / statistics.median(theirs):.2f}"
+        print(f"| {name} | {key} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+
+    if ROUND_TRIPS > 0:
+        print(f"\nLong session (RSS, MB, one run each):\n")
+        print(f"| renderer | after 10 round trips | after {ROUND_TRIPS} | growth |")
+        print("|---|---|---|---|")
+        for name, renderer in RENDERERS:
+            rss = long_session(renderer)
+            print(f"| {name} | {rss[10]:.1f} | {rss[ROUND_TRIPS]:.1f} | {rss[ROUND_TRIPS] - rss[10]:+.1f} |")
+    sizes()
+
+
+def qt_version():
+    try:
+        return subprocess.run(["qmake6", "-query", "QT_VERSION"], capture_output=True, text=True).stdout.strip()
+    except OSError:
+        return "?"
+
+
+def sizes():
+    stage = STAGE
+    total = 0
+    rows = []
+    for folder, _, files in os.walk(stage):
+        for name in files:
+            path = os.path.join(folder, name)
+            size = os.path.getsize(path)
+            total += size
+            rows.append((os.path.relpath(path, stage), size))
+    print(f"\nStaged folder: {total / 1024:.0f} kB")
+    for path, size in sorted(rows, key=lambda row: -row[1])[:6]:
+        print(f"  {path}: {size / 1024:.0f} kB")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    finally:
+        XVFB.terminate()
+        XVFB.wait()
