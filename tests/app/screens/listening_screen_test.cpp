@@ -2,6 +2,7 @@
 // from the altitude field (and so completes it), the keyboard path through
 // the actual fields, and what a screen reader is told about each control.
 #include "app_window.h"
+#include "http_peer.h"
 
 #include <gtest/gtest.h>
 
