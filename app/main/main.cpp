@@ -4,6 +4,8 @@
 
 #include <skyquill/engine.h>
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QQuickStyle>
 
@@ -20,7 +22,18 @@ constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/main/IFRClearanceApp.qml"
 void setEngineLaunch(const SqAppLaunch* launch) { engineLaunch = launch; }
 
 void main() {
-  QQuickStyle::setStyle(QStringLiteral("Material"));
+  // Qt fixes the style when the first QML engine loads the controls; a later
+  // start in the same process keeps it.
+  static const bool styled = [] {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return true;
+  }();
+  (void)styled;
+  // The text font of the asset folder (the controls' Material theme takes
+  // it too), so that the screens look the same on every platform.
+  QFont font = QGuiApplication::font();
+  font.setFamilies({QStringLiteral("Roboto")});
+  QGuiApplication::setFont(font);
   // The one supported locale; the toolkit's own texts are English.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   if (engineLaunch != nullptr && engineLaunch->runApp != nullptr)

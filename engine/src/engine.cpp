@@ -1,6 +1,7 @@
-// The UI engine: one QGuiApplication, one QQmlEngine and one QQuickWindow per
+// The UI engine: one QGuiApplication, one QQmlEngine and one QQuickView per
 // view controller. The application library is loaded with QLibrary and runs
-// its entry routine, which hands its root component back through runApp.
+// its entry routine, which hands its root component back through runApp; the
+// view sizes the root to itself.
 #include "skyquill/engine.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
+#include <QQuickView>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdio>
 #include <iostream>
@@ -77,7 +79,7 @@ struct SqEngine_ {
   void* nextFrameUserData = nullptr;
 
   std::unique_ptr<QQmlEngine> qml;
-  QPointer<QQuickWindow> window;
+  QPointer<QQuickView> view;
   bool rootInstalled = false;
 
   void registerAssetFonts() {
@@ -100,29 +102,29 @@ struct SqEngine_ {
 
 struct SqViewController_ {
   SqEngine_* engine = nullptr;
-  std::unique_ptr<QQuickWindow> window;
+  std::unique_ptr<QQuickView> view;
+#ifdef _WIN32
+  // The view's window is made a child of this hidden window of ours, so
+  // that Qt creates it as a WS_CHILD from the start; the host then moves it
+  // into its own window with SetParent.
+  HWND parkingHwnd = nullptr;
+  std::unique_ptr<QWindow> parkingWindow;
+#endif
 };
 
 namespace {
 
 bool runApp(void* engineContext, const char* rootUrl) {
   auto* engine = static_cast<SqEngine_*>(engineContext);
-  if (engine == nullptr || !engine->window || engine->rootInstalled || rootUrl == nullptr) return false;
-  QQmlComponent component(engine->qml.get(), QUrl(QString::fromUtf8(rootUrl)));
-  QObject* created = component.create();
-  auto* root = qobject_cast<QQuickItem*>(created);
-  if (root == nullptr) {
-    for (const QQmlError& error : component.errors()) std::cerr << qPrintable(error.toString()) << '\n';
+  if (engine == nullptr || !engine->view || engine->rootInstalled || rootUrl == nullptr) return false;
+  QQuickView* view = engine->view;
+  view->setSource(QUrl(QString::fromUtf8(rootUrl)));
+  if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {
+    for (const QQmlError& error : view->errors()) std::cerr << qPrintable(error.toString()) << '\n';
     std::cerr.flush();
-    delete created;
+    view->setSource(QUrl());
     return false;
   }
-  QQuickItem* content = engine->window->contentItem();
-  root->setParent(content);
-  root->setParentItem(content);
-  root->setSize(content->size());
-  QObject::connect(content, &QQuickItem::widthChanged, root, [root, content] { root->setWidth(content->width()); });
-  QObject::connect(content, &QQuickItem::heightChanged, root, [root, content] { root->setHeight(content->height()); });
   engine->rootInstalled = true;
   return true;
 }
@@ -181,17 +183,17 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   if (engine == nullptr) return nullptr;
   auto controller = std::make_unique<SqViewController_>();
   controller->engine = engine;
-  controller->window = std::make_unique<QQuickWindow>();
-  QQuickWindow* window = controller->window.get();
-  const qreal scale = window->screen() != nullptr ? window->screen()->devicePixelRatio() : 1.0;
-  window->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
-
-  engine->window = window;
   engine->qml = std::make_unique<QQmlEngine>();
   engine->qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
   QObject::connect(engine->qml.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
-  QObject::connect(window, &QQuickWindow::frameSwapped, engine->frameContext.get(),
+  controller->view = std::make_unique<QQuickView>(engine->qml.get(), nullptr);
+  QQuickView* view = controller->view.get();
+  view->setResizeMode(QQuickView::SizeRootObjectToView);
+  const qreal scale = view->screen() != nullptr ? view->screen()->devicePixelRatio() : 1.0;
+  view->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
+  engine->view = view;
+  QObject::connect(view, &QQuickWindow::frameSwapped, engine->frameContext.get(),
                    [engine] { engine->frameDrawn(); }, Qt::QueuedConnection);
 
   const QByteArray assets = engine->assetsPath.toUtf8();
@@ -208,7 +210,7 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
                            &runApp};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
-    controller->window.reset();
+    controller->view.reset();
     destroyEngine(engine);
     return nullptr;
   }
@@ -219,9 +221,12 @@ SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller) {
   if (controller == nullptr) return;
   SqEngine_* engine = controller->engine;
   engine->nextFrame = nullptr;
-  // The root belongs to the window's content item; both go with the window,
-  // before the QML engine that created them.
-  controller->window.reset();
+  // The root goes with the view, before the QML engine that created it.
+  controller->view.reset();
+#ifdef _WIN32
+  controller->parkingWindow.reset();
+  if (controller->parkingHwnd != nullptr) DestroyWindow(controller->parkingHwnd);
+#endif
   delete controller;
   destroyEngine(engine);
 }
@@ -232,9 +237,9 @@ SQ_ENGINE_API SqViewRef SqViewControllerGetView(SqViewControllerRef controller) 
 
 SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
   if (controller == nullptr) return;
-  QQuickWindow* window = controller->window.get();
-  if (window->isExposed()) {
-    window->update();
+  QQuickView* view = controller->view.get();
+  if (view->isExposed()) {
+    view->update();
     return;
   }
   // A hidden view has no surface to present on. Its first frame is ready as
@@ -245,7 +250,7 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
   // never sees its callback inside this call.
   SqEngine_* engine = controller->engine;
   QTimer::singleShot(0, engine->frameContext.get(), [engine] {
-    if (engine->window && !engine->window->isExposed()) engine->frameDrawn();
+    if (engine->view && !engine->view->isExposed()) engine->frameDrawn();
   });
 }
 
@@ -273,11 +278,40 @@ SQ_ENGINE_API void SqResyncOutputStreams(void) {
 }
 
 #ifdef _WIN32
+namespace {
+
+constexpr wchar_t kParkingWindowClass[] = L"SkyquillEngineParking";
+
+HWND createParkingWindow() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW windowClass{};
+  if (!GetClassInfoW(instance, kParkingWindowClass, &windowClass)) {
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kParkingWindowClass;
+    RegisterClassW(&windowClass);
+  }
+  return CreateWindowExW(0, kParkingWindowClass, L"", WS_OVERLAPPED | WS_CLIPCHILDREN, 0, 0, 1, 1, nullptr,
+                         nullptr, instance, nullptr);
+}
+
+}  // namespace
+
 SQ_ENGINE_API HWND SqViewGetHwnd(SqViewRef view) {
   if (view == nullptr) return nullptr;
   auto* controller = reinterpret_cast<SqViewController_*>(view);
-  controller->window->setFlags(Qt::Window | Qt::FramelessWindowHint);
-  return reinterpret_cast<HWND>(controller->window->winId());
+  QQuickView* window = controller->view.get();
+  if (controller->parkingHwnd == nullptr) {
+    controller->parkingHwnd = createParkingWindow();
+    if (controller->parkingHwnd == nullptr) return nullptr;
+    controller->parkingWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(controller->parkingHwnd)));
+    const QSize size = window->size();
+    window->setParent(controller->parkingWindow.get());
+    window->setGeometry(0, 0, size.width(), size.height());
+    // Shown as a child: it appears when the host shows its own window.
+    window->setVisible(true);
+  }
+  return reinterpret_cast<HWND>(window->winId());
 }
 
 SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef controller, HWND, UINT, WPARAM,
@@ -302,7 +336,7 @@ SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor) {
 #else
 SQ_ENGINE_API uintptr_t SqViewGetNativeWindow(SqViewRef view) {
   if (view == nullptr) return 0;
-  return static_cast<uintptr_t>(reinterpret_cast<SqViewController_*>(view)->window->winId());
+  return static_cast<uintptr_t>(reinterpret_cast<SqViewController_*>(view)->view->winId());
 }
 
 SQ_ENGINE_API double SqPrimaryScreenScale(void) {
@@ -312,16 +346,16 @@ SQ_ENGINE_API double SqPrimaryScreenScale(void) {
 
 SQ_ENGINE_API void SqViewSetTitle(SqViewRef view, const char* title) {
   if (view == nullptr) return;
-  reinterpret_cast<SqViewController_*>(view)->window->setTitle(QString::fromUtf8(title ? title : ""));
+  reinterpret_cast<SqViewController_*>(view)->view->setTitle(QString::fromUtf8(title ? title : ""));
 }
 
 SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view) {
-  return view != nullptr && reinterpret_cast<SqViewController_*>(view)->window->isVisible();
+  return view != nullptr && reinterpret_cast<SqViewController_*>(view)->view->isVisible();
 }
 
 SQ_ENGINE_API void SqViewShow(SqViewRef view) {
   if (view == nullptr) return;
-  reinterpret_cast<SqViewController_*>(view)->window->showNormal();
+  reinterpret_cast<SqViewController_*>(view)->view->showNormal();
 }
 
 SQ_ENGINE_API int SqRunEventLoop(void) { return QGuiApplication::exec(); }

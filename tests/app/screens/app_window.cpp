@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QQuickStyle>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTcpServer>
@@ -74,46 +73,58 @@ void AppWindow::waitForSettings() {
   if (!QTest::qWaitFor([&] { return done; }, 5000)) ADD_FAILURE() << "the settings store never loaded";
 }
 
+namespace {
+
+// The engine's view of a view controller, among the application's windows.
+QQuickView* viewOf(SqViewControllerRef controller) {
+  const auto nativeWindow = static_cast<WId>(SqViewGetNativeWindow(SqViewControllerGetView(controller)));
+  for (QWindow* window : QGuiApplication::topLevelWindows())
+    if (auto* view = qobject_cast<QQuickView*>(window); view && view->winId() == nativeWindow) return view;
+  return nullptr;
+}
+
+void showOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
+
+}  // namespace
+
 AppWindow::AppWindow() {
-  static const bool styled = [] {
-    // What the application's entry routine does before the UI starts.
-    registerPlatformBackends();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    // The offscreen platform has no OpenGL; the scene is drawn in software.
+  // The offscreen platform has no OpenGL; the scene is drawn in software.
+  static const bool softwareScene = [] {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return true;
   }();
-  (void)styled;
-  engine_ = std::make_unique<QQmlEngine>();
-  engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-  window_ = std::make_unique<QQuickWindow>();
-  window_->resize(1280, 720);
-  QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Skyquill/main/IFRClearanceApp.qml")));
-  root_ = qobject_cast<QQuickItem*>(component.create());
-  if (root_ == nullptr) ADD_FAILURE() << component.errorString().toStdString();
-  darkAtFirstBuild_ = darkThemeInForce();
-  if (root_ != nullptr) {
-    root_->setParentItem(window_->contentItem());
-    root_->setParent(window_->contentItem());
-    root_->setSize(window_->contentItem()->size());
-    QObject::connect(window_->contentItem(), &QQuickItem::widthChanged, root_,
-                     [this] { root_->setWidth(window_->contentItem()->width()); });
-    QObject::connect(window_->contentItem(), &QQuickItem::heightChanged, root_,
-                     [this] { root_->setHeight(window_->contentItem()->height()); });
+  (void)softwareScene;
+  // The bundle as the host hands it over, with the staged files.
+  const SqAppBundle bundle{SKYQUILL_STAGE_DIR "/data/assets", SKYQUILL_STAGE_DIR "/data/icudtl.dat",
+                           SKYQUILL_STAGE_DIR "/data/app.so", "", 0, nullptr};
+  SqEngineRef engine = SqEngineCreate(&bundle);
+  if (engine != nullptr) controller_ = SqViewControllerCreate(1280, 720, engine);
+  if (controller_ == nullptr) {
+    ADD_FAILURE() << "the engine could not start the application";
+    return;
   }
-  window_->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  window_->requestActivate();
+  view_ = viewOf(controller_);
+  root_ = view_ != nullptr ? view_->rootObject() : nullptr;
+  if (root_ == nullptr) {
+    ADD_FAILURE() << "no application root in the engine's view";
+    return;
+  }
+  darkAtFirstBuild_ = darkThemeInForce();
+
+  SqViewRef view = SqViewControllerGetView(controller_);
+  SqViewSetTitle(view, "skyquill");
+  SqEngineSetNextFrameCallback(engine, &showOnFirstFrame, view);
+  SqViewControllerForceRedraw(controller_);
+  EXPECT_TRUE(QTest::qWaitFor([view] { return SqViewIsVisible(view); }, 10000));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(view_));
+  view_->requestActivate();
   settle();
   // The root and the first screen load their settings in the background.
   waitForSettings();
   settle();
 }
 
-AppWindow::~AppWindow() {
-  window_.reset();
-  engine_.reset();
-}
+AppWindow::~AppWindow() { SqViewControllerDestroy(controller_); }
 
 QQuickItem* AppWindow::navigation() const { return findItem(root_, QStringLiteral("navigation")); }
 
@@ -156,7 +167,7 @@ void AppWindow::click(QQuickItem* item) {
 }
 
 void AppWindow::clickAt(QPointF scenePoint) {
-  QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, scenePoint.toPoint());
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, scenePoint.toPoint());
   settle();
 }
 
@@ -177,14 +188,14 @@ void AppWindow::typeText(const QString& text) {
   for (QChar character : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
-    QGuiApplication::sendEvent(window_.get(), &press);
-    QGuiApplication::sendEvent(window_.get(), &release);
+    QGuiApplication::sendEvent(view_, &press);
+    QGuiApplication::sendEvent(view_, &release);
   }
   QCoreApplication::processEvents();
 }
 
 void AppWindow::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QTest::keyClick(window_.get(), key, modifiers);
+  QTest::keyClick(view_, key, modifiers);
   settle();
 }
 

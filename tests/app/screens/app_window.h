@@ -1,10 +1,10 @@
 #pragma once
 
+#include <skyquill/engine.h>
+
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
+#include <QQuickView>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -12,14 +12,15 @@
 
 namespace skyquill::testing {
 
-// The real application root in a real window, driven with key and mouse
-// events as a pilot would.
+// The real application in the engine's own view, started as the host starts
+// it (the engine loads the staged app.so and runs its entry routine) and
+// driven with key and mouse events as a pilot would.
 class AppWindow {
  public:
   AppWindow();
   ~AppWindow();
 
-  QQuickWindow& window() { return *window_; }
+  QQuickView& window() { return *view_; }
   QQuickItem* root() const { return root_; }
   QQuickItem* navigation() const;
   QQuickItem* topScreen() const;
@@ -45,7 +46,7 @@ class AppWindow {
   // Waits until no screen transition runs.
   void settle();
   QString text(const QString& objectName) const;
-  QQuickItem* focusedItem() const { return window_->activeFocusItem(); }
+  QQuickItem* focusedItem() const { return view_->activeFocusItem(); }
 
   // The theme in force, as the root holds it.
   bool darkThemeInForce() const;
@@ -61,8 +62,8 @@ class AppWindow {
   static void waitForSettings();
 
  private:
-  std::unique_ptr<QQmlEngine> engine_;
-  std::unique_ptr<QQuickWindow> window_;
+  SqViewControllerRef controller_ = nullptr;
+  QQuickView* view_ = nullptr;
   QQuickItem* root_ = nullptr;
   bool darkAtFirstBuild_ = false;
 };
