@@ -10,6 +10,7 @@
 ;   VERSION     the program version, four numbers (1.0.0.1)
 ;   OUT_FILE    the installer to write
 ;   ICON        the program icon (.ico)
+;   BITMAP      the side picture of the first and last pages (164 x 314 BMP)
 
 ; A 64-bit installer for a 64-bit program: it also runs where no 32-bit
 ; Windows layer is installed (Wine without wine32, Windows on ARM without x86).
@@ -30,6 +31,7 @@ SetCompressor /SOLID lzma
 ManifestDPIAware true
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+BrandingText "${PRODUCT} ${VERSION}"
 
 VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
@@ -42,6 +44,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) Skyquill"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${BITMAP}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\skyquill.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
