@@ -4,11 +4,19 @@ namespace skyquill {
 
 void InputRuleBinding::setField(QQuickItem* field) {
   if (field == field_) return;
-  QObject::disconnect(fieldConnection_);
+  for (const QMetaObject::Connection& connection : std::as_const(fieldConnections_)) QObject::disconnect(connection);
+  fieldConnections_.clear();
   field_ = field;
   // Text fields of every style share QQuickTextInput's textChanged signal;
   // the string form avoids depending on its private header.
-  if (field_) fieldConnection_ = connect(field_, SIGNAL(textChanged()), this, SLOT(onFieldTextChanged()));
+  if (field_) {
+    fieldConnections_ = {
+        connect(field_, SIGNAL(textChanged()), this, SLOT(onFieldTextChanged())),
+        connect(field_, SIGNAL(cursorPositionChanged()), this, SLOT(onFieldSelectionChanged())),
+        connect(field_, SIGNAL(selectionStartChanged()), this, SLOT(onFieldSelectionChanged())),
+        connect(field_, SIGNAL(selectionEndChanged()), this, SLOT(onFieldSelectionChanged())),
+    };
+  }
   showHolderValue();
   Q_EMIT fieldChanged();
 }
@@ -27,6 +35,9 @@ QQmlListProperty<InputFormatter> InputRuleBinding::rules() { return {this, &rule
 void InputRuleBinding::onFieldTextChanged() {
   if (writing_ || !field_ || !holder_) return;
   const EditValue proposed = readField();
+  // The holder has followed every caret and selection move, so this is what
+  // the field showed just before the edit. The field reports a text change
+  // before the caret and selection moves that come with it.
   const EditValue previous = holder_->value();
   EditValue shaped = proposed;
   for (const InputFormatter* rule : std::as_const(rules_))
@@ -37,6 +48,13 @@ void InputRuleBinding::onFieldTextChanged() {
     writeField(shaped);
 }
 
+void InputRuleBinding::onFieldSelectionChanged() {
+  if (!field_ || !holder_) return;
+  // While the texts differ, the move belongs to an edit not yet judged.
+  const EditValue shown = readField();
+  if (shown.text == holder_->text()) holder_->followSelection(shown.selectionBase, shown.selectionExtent);
+}
+
 void InputRuleBinding::showHolderValue() {
   if (!field_ || !holder_) return;
   writeField(holder_->value());
@@ -45,16 +63,15 @@ void InputRuleBinding::showHolderValue() {
 EditValue InputRuleBinding::readField() const {
   EditValue value;
   value.text = field_->property("text").toString();
-  const int cursor = field_->property("cursorPosition").toInt();
-  const int start = field_->property("selectionStart").toInt();
-  const int end = field_->property("selectionEnd").toInt();
-  if (start == end) {
-    value.selectionBase = value.selectionExtent = cursor;
-  } else {
-    // The extent is where the cursor stands, the base the other end.
-    value.selectionExtent = cursor;
-    value.selectionBase = cursor == start ? end : start;
-  }
+  // The extent is where the cursor stands, the base the other end of the
+  // selection. The selectionStart and selectionEnd properties lag behind
+  // while the field reports a text change; the cursor and the anchor that
+  // the field tells input methods are always current.
+  value.selectionExtent = field_->property("cursorPosition").toInt();
+  value.selectionBase = field_->inputMethodQuery(Qt::ImAnchorPosition).toInt();
+  // An input method's unfinished composition is shown beside the text, not
+  // in it, so the text itself holds no composing range.
+  value.composing = {};
   return value;
 }
 

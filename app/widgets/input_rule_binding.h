@@ -38,6 +38,7 @@ class InputRuleBinding : public QObject {
 
  private Q_SLOTS:
   void onFieldTextChanged();
+  void onFieldSelectionChanged();
   void showHolderValue();
 
  private:
@@ -47,7 +48,7 @@ class InputRuleBinding : public QObject {
   QPointer<QQuickItem> field_;
   QPointer<TextHolder> holder_;
   QList<InputFormatter*> rules_;
-  QMetaObject::Connection fieldConnection_;
+  QList<QMetaObject::Connection> fieldConnections_;
   QMetaObject::Connection holderConnection_;
   bool writing_ = false;
 };

@@ -15,4 +15,9 @@ void TextHolder::acceptEdit(const EditValue& value) {
   if (changed) Q_EMIT textChanged();
 }
 
+void TextHolder::followSelection(int base, int extent) {
+  value_.selectionBase = base;
+  value_.selectionExtent = extent;
+}
+
 }  // namespace skyquill

@@ -8,9 +8,11 @@
 
 namespace skyquill {
 
-// Holds the current value of one text field. What the program writes with
-// setText is shown exactly as written; the pilot's edits arrive, already
-// shaped by the field's input rules, through acceptEdit.
+// Holds the current value of one text field, selection included, so that the
+// input rules judge each edit against what the field really showed. What the
+// program writes with setText is shown exactly as written; the pilot's edits
+// arrive, already shaped by the field's input rules, through acceptEdit, and
+// the caret and selection moves between them through followSelection.
 class TextHolder : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -27,6 +29,9 @@ class TextHolder : public QObject {
 
   // An edit by the pilot after the rules have shaped it.
   void acceptEdit(const EditValue& value);
+
+  // The pilot moved the caret or the selection; the text is unchanged.
+  void followSelection(int base, int extent);
 
  Q_SIGNALS:
   void textChanged();

@@ -1,0 +1,172 @@
+// The entry rules as the pilot meets them in the real fields: edits over a
+// selection and refused edits with the caret away from the end. What the
+// rules see as the value before the edit must be what the field showed,
+// selection included, and a refused edit must leave text and selection as
+// they were, so that the next key acts where the pilot left the caret.
+#include "app_window.h"
+
+#include "widgets/text_holder.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace skyquill::testing {
+namespace {
+
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+const Key kLineStart{Qt::Key_Home};
+const Key kLineEnd{Qt::Key_End};
+const Key kRight{Qt::Key_Right};
+const Key kSelectLeft{Qt::Key_Left, Qt::ShiftModifier};
+const Key kSelectRight{Qt::Key_Right, Qt::ShiftModifier};
+
+enum class Screen { Home, Listening };
+enum class Edit { Type, Paste, Compose };
+
+struct FieldEditCase {
+  const char* name;
+  Screen screen;
+  const char* field;
+  const char* holder;  // the screen state's property that holds the field's text
+  std::string typed;   // typed into the empty field first
+  std::vector<Key> keys;  // then the caret is moved or a selection made
+  Edit edit;
+  std::string text;  // typed, pasted, or composed by an input method
+  std::string shown;
+  int selectionStart, selectionEnd, cursor;  // the field's selection afterwards
+  std::string afterBackspace;  // after one Backspace that follows
+};
+
+std::ostream& operator<<(std::ostream& out, const FieldEditCase& c) { return out << c.name; }
+
+const FieldEditCase kCases[] = {
+    // Frequency: a sixth digit is refused, and the field stays as it was.
+    {"FrequencyRefusedDigitKeepsTheCaretAfterTheFirstDigit", Screen::Home, "frequencyField", "frequency",
+     "11850", {kLineStart, kRight}, Edit::Type, "2", "118.50", 1, 1, 1, "185.0"},
+    {"FrequencyRefusedPasteKeepsTheSelection", Screen::Home, "frequencyField", "frequency", "11850",
+     {kLineEnd, kSelectLeft, kSelectLeft}, Edit::Paste, "255", "118.50", 4, 6, 4, "118"},
+    {"FrequencyDigitTypedOverTheDotIsRefusedAndTheDotStaysSelected", Screen::Home, "frequencyField",
+     "frequency", "11850", {kLineStart, kRight, kRight, kRight, kSelectRight}, Edit::Type, "2", "118.50", 3, 4, 4,
+     "118.50"},
+    {"FrequencyPasteOverASelectionIsReshaped", Screen::Listening, "actualFrequency", "frequency", "11850",
+     {kLineEnd, kSelectLeft, kSelectLeft}, Edit::Paste, "25", "118.25", 6, 6, 6, "118.2"},
+    {"FrequencyTypingOverASelectionIsReshaped", Screen::Home, "frequencyField", "frequency", "11850",
+     {kLineStart, kSelectRight, kSelectRight}, Edit::Type, "2", "285.0", 5, 5, 5, "285"},
+    {"FrequencyRefusedCompositionKeepsTheCaret", Screen::Listening, "actualFrequency", "frequency", "11850",
+     {kLineStart, kRight}, Edit::Compose, "2", "118.50", 1, 1, 1, "185.0"},
+
+    // Squawk: a full code refuses a fifth digit only while nothing is selected.
+    {"SquawkPasteOverTheLastTwoDigitsIsCutToFour", Screen::Listening, "actualSquawk", "squawk", "1234",
+     {kLineEnd, kSelectLeft, kSelectLeft}, Edit::Paste, "567", "1256", 4, 4, 4, "125"},
+    {"SquawkPasteOverTheFirstTwoDigitsIsCutToFour", Screen::Listening, "actualSquawk", "squawk", "1234",
+     {kLineStart, kSelectRight, kSelectRight}, Edit::Paste, "567", "5673", 3, 3, 3, "563"},
+    {"SquawkTypingOverASelectionInAFullCode", Screen::Listening, "actualSquawk", "squawk", "1234",
+     {kLineStart, kRight, kSelectRight}, Edit::Type, "5", "1534", 2, 2, 2, "134"},
+    {"SquawkFifthDigitRefusedWithTheCaretInTheMiddle", Screen::Listening, "actualSquawk", "squawk", "1234",
+     {kLineStart, kRight}, Edit::Type, "5", "1234", 1, 1, 1, "234"},
+    {"SquawkCompositionOverASelectionIsCutToFour", Screen::Listening, "actualSquawk", "squawk", "1234",
+     {kLineEnd, kSelectLeft, kSelectLeft}, Edit::Compose, "567", "1256", 4, 4, 4, "125"},
+
+    // Clearance text: characters outside the set are dropped, the rest stays.
+    {"ClearanceTextPasteOverASelectionDropsWhatDoesNotFit", Screen::Home, "clearanceLimitField",
+     "clearanceLimit", "EDDF", {kLineEnd, kSelectLeft, kSelectLeft}, Edit::Paste, "M/X", "EDMX", 4, 4, 4, "EDM"},
+    {"ClearanceTextDroppedCharacterTypedOverASelectionRemovesIt", Screen::Home, "routeField", "route",
+     "KEPEK1A", {kLineStart, kSelectRight, kSelectRight, kSelectRight}, Edit::Type, "/", "EK1A", 0, 0, 0, "EK1A"},
+    {"ClearanceTextDroppedCharacterKeepsTheCaretInTheMiddle", Screen::Home, "clearanceLimitField",
+     "clearanceLimit", "EDDF", {kLineStart, kRight, kRight}, Edit::Type, "/", "EDDF", 2, 2, 2, "EDF"},
+};
+
+class FieldEdit : public ::testing::TestWithParam<FieldEditCase> {
+ protected:
+  static void SetUpTestSuite() { useFreshSettingsFolder(); }
+
+  // What an input method sends: first the composition, then its commit.
+  void compose(const QString& text) {
+    QObject* target = app.focusedItem();
+    ASSERT_NE(target, nullptr);
+    QInputMethodEvent composing(text, {});
+    QCoreApplication::sendEvent(target, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(target, &commit);
+    app.settle();
+  }
+
+  AppWindow app;
+};
+
+TEST_P(FieldEdit, RulesSeeTheFieldAsShownAndARefusalLeavesItAsItWas) {
+  const FieldEditCase& c = GetParam();
+  if (c.screen == Screen::Listening) app.click("nextButton");
+  QQuickItem* field = app.item(c.field);
+  ASSERT_NE(field, nullptr);
+  app.typeInto(c.field, QString::fromStdString(c.typed));
+  for (const Key& key : c.keys) app.pressKey(key.key, key.modifiers);
+
+  const QString text = QString::fromStdString(c.text);
+  switch (c.edit) {
+    case Edit::Type: app.typeText(text); break;
+    case Edit::Paste:
+      QGuiApplication::clipboard()->setText(text);
+      app.pressKey(Qt::Key_V, Qt::ControlModifier);
+      break;
+    case Edit::Compose: compose(text); break;
+  }
+
+  EXPECT_EQ(field->property("text").toString().toStdString(), c.shown);
+  EXPECT_EQ(field->property("selectionStart").toInt(), c.selectionStart);
+  EXPECT_EQ(field->property("selectionEnd").toInt(), c.selectionEnd);
+  EXPECT_EQ(field->property("cursorPosition").toInt(), c.cursor);
+  const auto* holder = qvariant_cast<TextHolder*>(app.topState()->property(c.holder));
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->text().toStdString(), c.shown);
+
+  app.pressKey(Qt::Key_Backspace);
+  EXPECT_EQ(field->property("text").toString().toStdString(), c.afterBackspace);
+  EXPECT_EQ(holder->text().toStdString(), c.afterBackspace);
+}
+
+// A selection dragged with the mouse counts as much as one made with keys.
+TEST(FieldEditByMouse, PasteOverADraggedSelectionInAFullSquawk) {
+  useFreshSettingsFolder();
+  AppWindow app;
+  app.click("nextButton");
+  app.typeInto("actualSquawk", "1234");
+  QQuickItem* field = app.item("actualSquawk");
+  ASSERT_NE(field, nullptr);
+  auto scenePointAt = [&](int offset) {
+    QRectF caret;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, offset));
+    // The rectangle is given in the text's own frame, inside the padding.
+    // A little right of the caret's place, well inside the nearer half.
+    const QPointF inText(caret.left() + 2, caret.center().y());
+    const QPointF padding(field->property("leftPadding").toReal(), field->property("topPadding").toReal());
+    return field->mapToScene(inText + padding).toPoint();
+  };
+  QTest::mousePress(&app.window(), Qt::LeftButton, Qt::NoModifier, scenePointAt(2));
+  QTest::mouseMove(&app.window(), scenePointAt(3));
+  QTest::mouseMove(&app.window(), scenePointAt(4));
+  QTest::mouseRelease(&app.window(), Qt::LeftButton, Qt::NoModifier, scenePointAt(4));
+  app.settle();
+  ASSERT_EQ(field->property("selectedText").toString().toStdString(), "34");
+
+  QGuiApplication::clipboard()->setText("567");
+  app.pressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(field->property("text").toString().toStdString(), "1256");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldEdit, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skyquill::testing
