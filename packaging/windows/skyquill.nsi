@@ -12,8 +12,8 @@
 ;   ICON        the program icon (.ico)
 ;   BITMAP      the side picture of the first and last pages (164 x 314 BMP)
 
-; A 64-bit installer for a 64-bit program: it also runs where no 32-bit
-; Windows layer is installed (Wine without wine32, Windows on ARM without x86).
+; A 64-bit installer for a 64-bit program, so that it also runs where only
+; 64-bit programs run (a Wine without its 32-bit part, as Debian's wine64).
 Target amd64-unicode
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
