@@ -135,7 +135,7 @@ ScreenScaffold {
         }
     }
 
-    Button {
+    RaisedButton {
         id: proceedButton
         objectName: "proceedButton"
         Layout.alignment: Qt.AlignHCenter

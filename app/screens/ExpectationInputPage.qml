@@ -80,7 +80,7 @@ ScreenScaffold {
                     }
                     Label { text: "Save SimBrief ID" }
                 }
-                Button {
+                RaisedButton {
                     objectName: "loadSimbriefButton"
                     Layout.fillWidth: true
                     text: "Load SimBrief Data"
@@ -147,7 +147,7 @@ ScreenScaffold {
                 nextFocusHolder: pageState.spareFocus
                 rules: [FrequencyInputFormatter {}]
             }
-            Button {
+            RaisedButton {
                 objectName: "nextButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 4
@@ -157,7 +157,7 @@ ScreenScaffold {
                 highlighted: true
                 onClicked: page._navigateToComparisonPage()
             }
-            Button {
+            RaisedButton {
                 objectName: "skipToEndButton"
                 Layout.alignment: Qt.AlignHCenter
                 // The two buttons read as one group.
