@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using skyquill::fuzz::require;
-  static const QRegularExpression completed(QStringLiteral("^FL[0-9]{2,3}$|^[0-9]{4,} ft$"));
+  static const QRegularExpression completed(
+      QRegularExpression::anchoredPattern(QStringLiteral("FL[0-9]{2,3}|[0-9]{4,} ft")));
   FuzzedDataProvider data(bytes, size);
   const QString text = skyquill::fuzz::consumeText(data);
   const std::optional<QString> completion = skyquill::completeAltitude(text);

@@ -33,7 +33,8 @@ bool isClearanceText(QChar c) {
 }
 
 void checkFrequency(const EditValue& previous, const EditValue& proposed) {
-  static const QRegularExpression shape(QStringLiteral("^[0-9]{0,3}$|^[0-9]{3}\\.[0-9]{1,2}$"));
+  // Whole-text matches: a plain $ would also match before a final line feed.
+  static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,3}|[0-9]{3}\\.[0-9]{1,2}")));
   const EditValue shown = formatFrequencyEdit(previous, proposed);
   const QString digits = only(proposed.text, isDigit);
   if (digits.size() > 5) {
@@ -47,7 +48,7 @@ void checkFrequency(const EditValue& previous, const EditValue& proposed) {
 }
 
 void checkSquawk(const EditValue& previous, const EditValue& proposed) {
-  static const QRegularExpression shape(QStringLiteral("^[0-7]{0,4}$"));
+  static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-7]{0,4}")));
   const EditValue shown = formatSquawkEdit(previous, proposed);
   if (shown == previous && !shape.match(previous.text).hasMatch()) {
     return;  // refused; the previous value was not the rule's to shape
