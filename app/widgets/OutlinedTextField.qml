@@ -25,6 +25,7 @@ TextField {
     leftPadding: 12
     rightPadding: 12
     selectByMouse: true
+    cursorDelegate: Caret {}
     // No autocorrection, no suggestions, nothing learnt by the input method.
     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
     EnterKey.type: Qt.EnterKeyNext

@@ -145,6 +145,26 @@ TEST_F(HomeScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow)
   EXPECT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
 }
 
+TEST_F(HomeScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
+  app.typeInto("routeField", "K");
+  QQuickItem* caret = app.findItem(app.item("routeField"), "caret");
+  ASSERT_NE(caret, nullptr);
+  // Whether the caret goes dark at some moment within the time given.
+  auto blinksWithin = [&](int milliseconds) {
+    bool dark = false;
+    (void)QTest::qWaitFor([&] { return dark = dark || caret->opacity() == 0; }, milliseconds);
+    return dark;
+  };
+  EXPECT_TRUE(blinksWithin(1500));
+  QTest::qWait(5000);
+  EXPECT_FALSE(blinksWithin(1500)) << "still blinking long after the last key";
+  EXPECT_TRUE(caret->isVisible());
+  EXPECT_EQ(caret->opacity(), 1.0);
+  // The next key wakes it up.
+  app.typeText("E");
+  EXPECT_TRUE(blinksWithin(1500));
+}
+
 TEST_F(HomeScreen, EveryControlHasAnAccessibleName) {
   const std::pair<const char*, const char*> controls[] = {
       {"clearanceLimitField", "Clearance Limit"}, {"routeField", "Route/Sid"},
