@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTest>
 
 namespace skyquill::testing {
 namespace {
@@ -34,6 +35,23 @@ TEST(SoftwareRenderer, DrawsTheCardsAndTheRaisedButtons) {
     EXPECT_NE(colour.name(), "#ffffff") << button;
     EXPECT_GT(colour.red(), colour.green() + 60) << button << " shows " << colour.name().toStdString();
   }
+}
+
+TEST(SoftwareRenderer, PressShowsUnderTheIconButtonNotInTheCorner) {
+  useFreshSettingsFolder();
+  AppWindow app;
+  const QColor topBar = app.window().grabWindow().pixelColor(10, 10);
+  QQuickItem* button = app.item("themeButton");
+  const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+  QTest::mousePress(&app.window(), Qt::LeftButton, Qt::NoModifier, centre);
+  QTest::qWait(50);
+  const QImage pressed = app.window().grabWindow();
+  // Moving away before the release leaves the theme as it is.
+  QTest::mouseMove(&app.window(), QPoint(centre.x() - 200, centre.y() + 200));
+  QTest::mouseRelease(&app.window(), Qt::LeftButton, Qt::NoModifier, QPoint(centre.x() - 200, centre.y() + 200));
+  EXPECT_EQ(pressed.pixelColor(10, 10).name(), topBar.name());
+  // The press shows as a disc around the icon, beside the glyph itself.
+  EXPECT_NE(pressed.pixelColor(centre + QPoint(17, 0)).name(), topBar.name());
 }
 
 }  // namespace
