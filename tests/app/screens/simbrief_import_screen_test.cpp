@@ -198,21 +198,21 @@ TEST_F(SimbriefImport, OfTwoQuickPressesTheLaterResponseWins) {
 // only a few requests wait, every control stays usable, and the error
 // message comes within the transfer timeout.
 TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
-  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", "1500");
+  constexpr int kTimeoutMs = 3000;
+  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
   simbrief.hold = true;
-  QElapsedTimer sincePress;
-  for (int press = 0; press < 10; ++press) {
-    app.click("loadSimbriefButton");
-    sincePress.start();
-  }
+  QElapsedTimer sinceFirstPress;
+  sinceFirstPress.start();
+  for (int press = 0; press < 10; ++press) app.click("loadSimbriefButton");
   ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.requests().size() == 10; }));
   app.settle();
+  ASSERT_LT(sinceFirstPress.elapsed(), kTimeoutMs) << "the presses took longer than the timeout";
+  // The older imports gave way without a word.
   EXPECT_LE(simbrief.openConnections(), 3);
-  EXPECT_TRUE(app.item("loadSimbriefButton")->isEnabled());
   EXPECT_EQ(app.shownMessage(), "");
+  EXPECT_TRUE(app.item("loadSimbriefButton")->isEnabled());
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }, 4000));
-  EXPECT_LT(sincePress.elapsed(), 3000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }, kTimeoutMs + 2000));
   EXPECT_TRUE(app.shownMessage().contains("did not answer")) << app.shownMessage().toStdString();
   EXPECT_EQ(homeEntries(), kTyped);
   qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");

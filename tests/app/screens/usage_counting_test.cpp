@@ -3,6 +3,9 @@
 // summary, and a failing backend leaves no trace on the screens.
 #include "app_window.h"
 #include "http_peer.h"
+#include "process_counts.h"
+
+#include "screens/final_clearance_page.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,8 @@
 #include <QTest>
 
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -134,6 +139,32 @@ TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
       pocketBase.release(0, kRecord);
     }
   }
+}
+
+// A backend that accepts and never answers, and 600 openings of the summary
+// (its state's start hook, without the page around it): the screens keep
+// only a few reports under way, and threads and descriptors stay few.
+TEST_F(UsageCounting, SilentBackendAfter600OpeningsLeavesThreadsAndDescriptorsFew) {
+  constexpr int kOpenings = 600;
+  pocketBase.hold = true;
+  const int descriptorsBefore = openDescriptors();
+  const int threadsBefore = runningThreads();
+  for (int opening = 0; opening < kOpenings; ++opening) {
+    auto summary = std::make_unique<FinalClearanceDisplayState>();
+    summary->setClearance(Clearance{QStringLiteral("EDDM")});
+    summary->classBegin();
+    summary->componentComplete();
+  }
+  QTest::qWait(500);
+  std::cout << "after " << kOpenings << " openings: " << pocketBase.openConnections() << " reports waiting, "
+            << openDescriptors() - descriptorsBefore << " descriptors and " << runningThreads() - threadsBefore
+            << " threads added\n";
+  EXPECT_LE(pocketBase.heldCount(), 4);
+  EXPECT_LE(pocketBase.openConnections(), 4);
+  EXPECT_LE(openDescriptors() - descriptorsBefore, 16);
+  EXPECT_LE(runningThreads() - threadsBefore, 5);
+  const int held = pocketBase.heldCount();
+  for (int index = 0; index < held; ++index) pocketBase.release(index, kRecord);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ TEST(FetchFlightPlan, SendsOnlyTheHeadersThatQtSendsForAPlainGet) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return plain->isFinished(); }, 10000));
   ASSERT_EQ(peer.requests().size(), 1);
   const auto plainHeaders = peer.requests().back().headers;
+  // The peer keeps a connection open while its client does.
+  QTest::qWait(200);
+  EXPECT_EQ(peer.closedConnections(), 0);
 
   fetchOutcome(peer.baseUrl());
   ASSERT_EQ(peer.requests().size(), 2);
