@@ -204,8 +204,11 @@ TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
   QElapsedTimer sinceFirstPress;
   sinceFirstPress.start();
   for (int press = 0; press < 10; ++press) app.click("loadSimbriefButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.requests().size() == 10; }));
+  // The three that wait reach the server; an older one may give way before
+  // its request has gone out.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.requests().size() >= 3; }));
   app.settle();
+  EXPECT_LE(simbrief.requests().size(), 10);
   ASSERT_LT(sinceFirstPress.elapsed(), kTimeoutMs) << "the presses took longer than the timeout";
   // The older imports gave way without a word.
   EXPECT_LE(simbrief.openConnections(), 3);
