@@ -77,6 +77,12 @@ TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
   if (run.renderer[0] != '\0') environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromUtf8(run.renderer));
   else environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+  // Under the sanitizers the timed host runs with quick stack unwinding and
+  // no leak report: slow unwinding on every allocation would swamp the
+  // timings, and the in-process engine tests check the same code for leaks.
+  if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                           QStringLiteral(":fast_unwind_on_malloc=1:detect_leaks=0"));
   QProcess watch;
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
