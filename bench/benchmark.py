@@ -281,6 +281,8 @@ def sizes():
 
 
 if __name__ == "__main__":
+    # Ended from outside: still take the X server down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         main()
     finally:
