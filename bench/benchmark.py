@@ -191,18 +191,17 @@ def long_session(renderer):
         watched.wait_for("painted_ms")
         time.sleep(1)
         rss = {}
+        # Three xdotool runs a round trip ("type" takes the rest of its command
+        # line): scroll down and click into Clearance Limit, type, then scroll
+        # to the bottom, "Skip to end" and home.
+        into_field = ["mousemove", 640, 400, "click", "--repeat", 10, "--delay", 5, 5,
+                      "mousemove", *SCROLLED_CLEARANCE_LIMIT, "click", 1]
+        there_and_back = ["click", "--repeat", 10, "--delay", 5, 5, "mousemove", *SKIP_TO_END, "click", 1,
+                          "sleep", 0.45, "mousemove", *HOME_BUTTON, "click", 1, "sleep", 0.45]
         for trip in range(1, ROUND_TRIPS + 1):
-            xdotool("mousemove", 640, 400)
-            for _ in range(10):
-                xdotool("click", "5")
-            click(SCROLLED_CLEARANCE_LIMIT)
-            xdotool("type", "--delay", "5", "EDDF")
-            for _ in range(10):
-                xdotool("click", "5")
-            click(SKIP_TO_END)
-            time.sleep(0.45)
-            click(HOME_BUTTON)
-            time.sleep(0.45)
+            xdotool(*into_field)
+            xdotool("type", "--delay", 5, "EDDF")
+            xdotool(*there_and_back)
             if trip in (10, ROUND_TRIPS):
                 time.sleep(1)
                 rss[trip] = memory_mb(watched.pid)[0]
@@ -282,6 +281,8 @@ def sizes():
 
 
 if __name__ == "__main__":
+    # Ended from outside: still take the X server down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         main()
     finally:

@@ -113,7 +113,9 @@ struct SqEngine_ {
   // The window shows a frame drawn offscreen until its own first frame is
   // on screen.
   bool firstLookPreset = false;
-  bool firstFrameSwapped = false;
+#ifdef __GLIBC__
+  QTimer heapTrim;
+#endif
 
   void registerAssetFonts() {
     QDirIterator fonts(assetsPath + QStringLiteral("/fonts"),
@@ -129,14 +131,12 @@ struct SqEngine_ {
       firstLookPreset = false;
       skyquill::engine::clearFirstLook(view);
     }
-    if (!firstFrameSwapped) {
-      firstFrameSwapped = true;
 #ifdef __GLIBC__
-      // Start-up is over: what loading the application and building the first
-      // scene left free on the heap goes back to the system.
-      malloc_trim(0);
+    // Once the frames stop (start-up over, a screen change done), what the
+    // heap holds free goes back to the system, so that a long session does
+    // not keep the peaks of every screen change.
+    heapTrim.start();
 #endif
-    }
     frameDrawn();
   }
 
@@ -251,6 +251,11 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   const qreal scale = view->screen() != nullptr ? view->screen()->devicePixelRatio() : 1.0;
   view->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
   engine->view = view;
+#ifdef __GLIBC__
+  engine->heapTrim.setSingleShot(true);
+  engine->heapTrim.setInterval(1000);
+  QObject::connect(&engine->heapTrim, &QTimer::timeout, [] { malloc_trim(0); });
+#endif
   QObject::connect(view, &QQuickWindow::frameSwapped, engine->frameContext.get(),
                    [engine] { engine->frameSwapped(); }, Qt::QueuedConnection);
 

@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <windows.h>
 
 #include <memory>
