@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
