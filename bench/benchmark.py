@@ -15,6 +15,11 @@ mapped and every frame that reaches it. Figures, per renderer (OpenGL, software)
   idle                  frames presented and CPU in IDLE_SECONDS with nothing focused,
                         and after a click into a text field left alone for 3 s
 
+Both programs share one private cache folder (XDG_CACHE_HOME), where Mesa and Qt keep
+compiled shaders and Skyquill the first frame of its last start. Each is started once per
+renderer before the measured runs, so that these are the usual start of an installed
+program; the first start of all, with an empty cache folder, is measured on its own.
+
 Then the long session: RSS after 10 and after ROUND_TRIPS workflow round trips
 (type into a field, "Skip to end", home), driven with xdotool.
 
@@ -90,12 +95,15 @@ def memory_mb(pid):
     return values["Rss"], values["Pss"], values["Anonymous"]
 
 
+CACHE = tempfile.TemporaryDirectory()
+
+
 class Watched:
     """One program under frame_watch."""
 
-    def __init__(self, program, renderer):
+    def __init__(self, program, renderer, cache=None):
         self.config = tempfile.TemporaryDirectory()
-        env = dict(BASE_ENV, XDG_CONFIG_HOME=self.config.name)
+        env = dict(BASE_ENV, XDG_CONFIG_HOME=self.config.name, XDG_CACHE_HOME=cache or CACHE.name)
         if renderer:
             env["QT_QUICK_BACKEND"] = renderer
         self.values = {}
@@ -184,6 +192,18 @@ def one_run(program, renderer, has_field):
         watched.stop()
 
 
+def start_only(program, renderer, cache=None):
+    """First drawn content and CPU to 3 s of one start."""
+    xdotool("mousemove", *AWAY)
+    watched = Watched(program, renderer, cache)
+    try:
+        painted = float(watched.wait_for("painted_ms"))
+        watched.sleep_until(3000)
+        return painted, cpu_ms(watched.pid)
+    finally:
+        watched.stop()
+
+
 def long_session(renderer):
     xdotool("mousemove", *AWAY)
     watched = Watched(HOST, renderer)
@@ -227,7 +247,12 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit(f"benchmark: {path} is missing; build first")
     results = {}
+    cold = {}
     for name, renderer in RENDERERS:
+        for label, program in (("Skyquill", HOST), ("reference", REFERENCE)):
+            with tempfile.TemporaryDirectory() as empty:
+                cold[(name, label)] = start_only(program, renderer, empty)
+            start_only(program, renderer)  # fills the shared cache folder
         for run in range(RUNS):
             for label, program, has_field in (("Skyquill", HOST, True), ("reference", REFERENCE, False)):
                 figures = one_run(program, renderer, has_field)
@@ -247,6 +272,14 @@ def main():
         if ours and theirs and statistics.median(theirs) > 0:
             ratio = f"{statistics.median(ours) / statistics.median(theirs):.2f}"
         print(f"| {name} | {key} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+
+    print("\nFirst start of all, with an empty cache folder (one run each):\n")
+    print("| renderer | figure | Skyquill | reference | ratio |")
+    print("|---|---|---|---|---|")
+    for name, _ in RENDERERS:
+        ours, theirs = cold[(name, "Skyquill")], cold[(name, "reference")]
+        for index, key in enumerate(("first drawn content (ms)", "CPU to 3 s (ms)")):
+            print(f"| {name} | {key} | {ours[index]:.1f} | {theirs[index]:.1f} | {ours[index] / theirs[index]:.2f} |")
 
     if ROUND_TRIPS > 0:
         print(f"\nLong session (RSS, MB, one run each):\n")

@@ -5,11 +5,13 @@
 #include "skyquill/engine.h"
 
 #include "first_look.h"
+#include "first_look_cache.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QPointer>
@@ -17,11 +19,13 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #ifndef _WIN32
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 #endif
 #ifdef __GLIBC__
@@ -67,6 +71,23 @@ ApplicationArguments& applicationArguments() {
   return arguments;
 }
 
+// The file of this library, for the first-look cache's key.
+QString engineLibraryPath() {
+#ifdef _WIN32
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&SqEngineCreate), &module))
+    return {};
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? QString::fromWCharArray(path, static_cast<int>(length)) : QString();
+#else
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&SqEngineCreate), &info) == 0 || info.dli_fname == nullptr) return {};
+  return QString::fromLocal8Bit(info.dli_fname);
+#endif
+}
+
 #ifndef _WIN32
 // Qt ends the process when its platform plugin cannot start, so the X
 // display that it would open is tried first. False, with the line printed,
@@ -99,6 +120,7 @@ struct SqEngine_ {
   std::vector<std::string> argumentStorage;
   std::vector<const char*> arguments;
   std::vector<int> assetFontIds;
+  QStringList assetFontFiles;
 
   // Lives on the GUI thread; frame notifications from the render thread are
   // queued to it.
@@ -119,10 +141,37 @@ struct SqEngine_ {
   void registerAssetFonts() {
     QDirIterator fonts(assetsPath + QStringLiteral("/fonts"),
                        {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files);
+    assetFontFiles.clear();
     while (fonts.hasNext()) {
-      const int id = QFontDatabase::addApplicationFont(fonts.next());
+      assetFontFiles.push_back(fonts.next());
+      const int id = QFontDatabase::addApplicationFont(assetFontFiles.back());
       if (id >= 0) assetFontIds.push_back(id);
     }
+  }
+
+  // The files whose change changes what the first frame looks like.
+  QStringList firstLookIdentity() const {
+    return QStringList{QCoreApplication::applicationFilePath(), engineLibraryPath(), appLibraryPath} +
+           assetFontFiles;
+  }
+
+  // Gives the hidden view the look of its first frame: the one kept from an
+  // earlier start of the same build, or else one drawn offscreen now (and
+  // kept for the next start).
+  void presetFirstFrame() {
+    if (!skyquill::engine::canPresetFirstLook()) return;
+    const QString cacheFile = skyquill::engine::firstLookCacheFile(*view, firstLookIdentity());
+    QImage frame = skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio());
+    if (frame.isNull()) {
+      frame = view->grabWindow();
+      skyquill::engine::storeFirstLook(cacheFile, frame);
+#ifdef __GLIBC__
+      // The offscreen frame's renderer is gone again; hand its memory back.
+      malloc_trim(0);
+#endif
+    }
+    skyquill::engine::presetFirstLook(view, frame);
+    firstLookPreset = true;
   }
 
   void frameSwapped() {
@@ -304,10 +353,10 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
     view->update();
     return;
   }
-  // A hidden view has no surface to present on: its frame is drawn
-  // offscreen, and that frame is what the window shows from the moment it
-  // appears until its own first frame is on screen, so no unpainted window is
-  // ever seen. Deferred, so the host never sees its callback inside this call.
+  // A hidden view has no surface to present on: the window is given the look
+  // of its first frame instead, which it shows from the moment it appears
+  // until its own first frame is on screen, so no unpainted window is ever
+  // seen. Deferred, so the host never sees its callback inside this call.
   SqEngine_* engine = controller->engine;
   QTimer::singleShot(0, engine->frameContext.get(), [engine] {
     if (!engine->view) return;
@@ -315,12 +364,7 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
       engine->view->update();
       return;
     }
-    skyquill::engine::presetFirstLook(engine->view, engine->view->grabWindow());
-    engine->firstLookPreset = true;
-#ifdef __GLIBC__
-    // The offscreen frame's renderer is gone again; hand its memory back.
-    malloc_trim(0);
-#endif
+    engine->presetFirstFrame();
     engine->frameDrawn();
   });
 }

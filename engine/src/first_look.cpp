@@ -60,6 +60,8 @@ std::unique_ptr<FirstLookPainter>& painter() {
 
 }  // namespace
 
+bool canPresetFirstLook() { return true; }
+
 void presetFirstLook(QWindow* window, const QImage& frame) {
   if (window == nullptr || frame.isNull()) return;
   clearFirstLook(window);
@@ -83,6 +85,8 @@ xcb_connection_t* x11Connection() {
 }
 
 }  // namespace
+
+bool canPresetFirstLook() { return x11Connection() != nullptr; }
 
 // The X server paints a window's background pixmap into it when it is mapped,
 // before any client draws: the frame becomes that pixmap.

@@ -8,6 +8,10 @@ class QWindow;
 
 namespace skyquill::engine {
 
+// Whether this windowing system lets a window be given its first content
+// before it appears.
+bool canPresetFirstLook();
+
 // Gives the (still hidden) window this frame as its content. Does nothing
 // where the windowing system offers no way to do so.
 void presetFirstLook(QWindow* window, const QImage& frame);

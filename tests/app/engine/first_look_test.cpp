@@ -1,10 +1,15 @@
 // The Linux host on a real X server, watched from outside: from the moment
 // its window is mapped, every look at it shows the drawn first screen, never
-// an unpainted window, with either renderer and either stored theme.
+// an unpainted window, with either renderer and either stored theme, on a
+// first start and on a start from the frame kept by the one before.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +17,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -60,22 +66,20 @@ constexpr const char* kProbe = "640,20";
 constexpr const char* kLightTopBar = "#878787";
 constexpr const char* kDarkTopBar = "#292929";
 
-TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
-  if (server->display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
-  const FirstLookCase& run = GetParam();
-  QTemporaryDir configHome;
-  if (run.storedDark) {
-    ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
-    QFile file(configHome.filePath(QStringLiteral("skyquill/settings.json")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"sq.pref.isDarkMode":true})");
-  }
-
+QProcessEnvironment hostEnvironment(const QString& display, const QString& configHome, const QString& cacheHome,
+                                    const char* renderer) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  environment.insert(QStringLiteral("DISPLAY"), server->display());
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
-  if (run.renderer[0] != '\0') environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromUtf8(run.renderer));
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+  // Mesa keeps its compiled shaders where it always does: an empty shader
+  // cache would make every OpenGL start here as slow as the machine's first.
+  if (!environment.contains(QStringLiteral("MESA_SHADER_CACHE_DIR")))
+    environment.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"),
+                       QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/mesa_shader_cache"));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
+  if (renderer[0] != '\0') environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromUtf8(renderer));
   else environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
   // Under the sanitizers the timed host runs with quick stack unwinding and
   // no leak report: slow unwinding on every allocation would swamp the
@@ -83,28 +87,108 @@ TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
   if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
     environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
                                                            QStringLiteral(":fast_unwind_on_malloc=1:detect_leaks=0"));
+  return environment;
+}
+
+// One start of the host under frame_watch: what it reported, as name=value.
+QMap<QString, QString> watchHost(const QProcessEnvironment& environment) {
   QProcess watch;
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   watch.start(QStringLiteral(SKYQUILL_FRAME_WATCH),
               {QStringLiteral("--stop-after-ms"), QStringLiteral("2500"), QStringLiteral("--probe"),
                QString::fromLatin1(kProbe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
-  ASSERT_TRUE(watch.waitForFinished(30000));
-
   QMap<QString, QString> seen;
+  if (!watch.waitForFinished(30000)) return seen;
   const QList<QByteArray> lines = watch.readAllStandardOutput().split('\n');
   for (const QByteArray& line : lines)
     for (const QByteArray& pair : line.split(' '))
       if (const qsizetype equals = pair.indexOf('='); equals > 0 && !line.startsWith("frame "))
         seen.insert(QString::fromUtf8(pair.left(equals)), QString::fromUtf8(pair.mid(equals + 1)));
+  return seen;
+}
 
+void expectDrawnFromTheMapOn(const QMap<QString, QString>& seen, const char* topBar) {
   ASSERT_TRUE(seen.contains(QStringLiteral("map_ms"))) << "the window was never mapped";
   ASSERT_TRUE(seen.contains(QStringLiteral("painted_ms"))) << "the window never showed drawn content";
   EXPECT_GT(seen.value(QStringLiteral("looks")).toInt(), 0);
   EXPECT_EQ(seen.value(QStringLiteral("unpainted_looks")).toStdString(), "0")
       << "mapped at " << seen.value(QStringLiteral("map_ms")).toStdString() << " ms, first drawn content at "
       << seen.value(QStringLiteral("painted_ms")).toStdString() << " ms";
-  EXPECT_EQ(seen.value(QStringLiteral("probe_settled")).toStdString(), run.storedDark ? kDarkTopBar : kLightTopBar);
+  EXPECT_EQ(seen.value(QStringLiteral("probe_settled")).toStdString(), topBar);
+}
+
+// The first frames kept in the host's cache folder.
+QStringList keptFirstLooks(const QString& cacheHome) {
+  QDir folder(cacheHome + QStringLiteral("/skyquill"));
+  QStringList files;
+  for (const QString& name : folder.entryList({QStringLiteral("first-look-*.png")}, QDir::Files))
+    files.push_back(folder.filePath(name));
+  return files;
+}
+
+// The first start draws its first frame offscreen and keeps it; the next
+// start shows the kept one. Neither shows an unpainted window.
+TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
+  if (server->display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  const FirstLookCase& run = GetParam();
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  if (run.storedDark) {
+    ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
+    QFile file(configHome.filePath(QStringLiteral("skyquill/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"sq.pref.isDarkMode":true})");
+  }
+  const QProcessEnvironment environment =
+      hostEnvironment(server->display(), configHome.path(), cacheHome.path(), run.renderer);
+  const char* topBar = run.storedDark ? kDarkTopBar : kLightTopBar;
+
+  SCOPED_TRACE("first start");
+  expectDrawnFromTheMapOn(watchHost(environment), topBar);
+  const QStringList kept = keptFirstLooks(cacheHome.path());
+  ASSERT_EQ(kept.size(), 1) << "the first frame was not kept";
+  const QDateTime written = QFileInfo(kept.front()).lastModified();
+
+  SCOPED_TRACE("second start, from the kept frame");
+  expectDrawnFromTheMapOn(watchHost(environment), topBar);
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()), kept);
+  EXPECT_EQ(QFileInfo(kept.front()).lastModified(), written) << "the kept frame was drawn again";
+}
+
+// A kept frame that cannot be read, or was kept at another size, is drawn
+// again and replaced; the window still never shows unpainted content.
+TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  QImage small(64, 36, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  QByteArray smallPng;
+  QBuffer buffer(&smallPng);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(small.save(&buffer, "PNG"));
+  const std::pair<const char*, QByteArray> spoilt[] = {
+      {"not an image", QByteArray("\x89PNG\r\n\x1a\n garbage", 17)},
+      {"empty", QByteArray()},
+      {"another size", smallPng},
+  };
+  for (const auto& [what, content] : spoilt) {
+    SCOPED_TRACE(what);
+    QTemporaryDir configHome;
+    QTemporaryDir cacheHome;
+    const QProcessEnvironment environment =
+        hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+    watchHost(environment);
+    const QStringList kept = keptFirstLooks(cacheHome.path());
+    ASSERT_EQ(kept.size(), 1);
+    {
+      QFile file(kept.front());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(content);
+    }
+    expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
+    EXPECT_EQ(QImage(kept.front()).size(), QSize(1280, 720)) << "the spoilt frame was not replaced";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, HostFirstLook,
