@@ -13,7 +13,8 @@ mapped and every frame that reaches it. Figures, per renderer (OpenGL, software)
   RSS / PSS / anonymous memory at 4 s, from /proc/PID/smaps_rollup
   CPU to 3 s            user + system time of the process, all threads
   idle                  frames presented and CPU in IDLE_SECONDS with nothing focused,
-                        and after a click into a text field left alone for 3 s
+                        and after a click into a text field left alone for 6 s
+  caret blinking        frames and pixels per frame in the 4 s after that click
 
 Both programs share one private cache folder (XDG_CACHE_HOME), where Mesa and Qt keep
 compiled shaders and Skyquill the first frame of its last start. Each is started once per
@@ -181,12 +182,19 @@ def one_run(program, renderer, has_field):
         if has_field:
             click(CLEARANCE_LIMIT)
             xdotool("mousemove", *AWAY)
-            time.sleep(3)
-            frames, cpu, pixels = watched.idle(IDLE_SECONDS)
-            result[f"idle {IDLE_SECONDS:g} s, field focused: frames"] = frames
-            result[f"idle {IDLE_SECONDS:g} s, field focused: CPU (ms)"] = cpu
-            if pixels:
-                result["focused: pixels per frame"] = statistics.median(pixels)
+            # The caret blinks for 5 s after the focus or the last key, then
+            # stays solid: its repaint is measured while it blinks, the idle
+            # cost once the field has been left alone.
+            clicked_ms = watched.now_ms()
+            time.sleep(4.5)
+            blinks = [p for _, p in watched.frames_between(clicked_ms + 500, clicked_ms + 4500)]
+            result["caret blinking: frames in 4 s"] = len(blinks)
+            if blinks:
+                result["caret blinking: pixels per frame"] = statistics.median(blinks)
+            watched.sleep_until(clicked_ms + 6000)
+            frames, cpu, _ = watched.idle(IDLE_SECONDS)
+            result[f"idle {IDLE_SECONDS:g} s, field focused and left alone: frames"] = frames
+            result[f"idle {IDLE_SECONDS:g} s, field focused and left alone: CPU (ms)"] = cpu
         return result
     finally:
         watched.stop()

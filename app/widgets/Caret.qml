@@ -19,6 +19,8 @@ Rectangle {
     color: Material.accentColor
     visible: field !== null && field.activeFocus && !field.readOnly && field.selectionStart === field.selectionEnd
     onVisibleChanged: wake()
+    // The field makes its caret when it first takes the focus, already visible.
+    Component.onCompleted: wake()
 
     function wake() {
         opacity = 1

@@ -146,7 +146,9 @@ TEST_F(HomeScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow)
 }
 
 TEST_F(HomeScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
-  app.typeInto("routeField", "K");
+  // The field makes its caret at its first focus: a click alone must start
+  // the blinking.
+  app.click("routeField");
   QQuickItem* caret = app.findItem(app.item("routeField"), "caret");
   ASSERT_NE(caret, nullptr);
   // Whether the caret goes dark at some moment within the time given.
@@ -155,6 +157,8 @@ TEST_F(HomeScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
     (void)QTest::qWaitFor([&] { return dark = dark || caret->opacity() == 0; }, milliseconds);
     return dark;
   };
+  EXPECT_TRUE(blinksWithin(1500)) << "solid at the first focus";
+  app.typeText("K");
   EXPECT_TRUE(blinksWithin(1500));
   QTest::qWait(5000);
   EXPECT_FALSE(blinksWithin(1500)) << "still blinking long after the last key";
