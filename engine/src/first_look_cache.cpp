@@ -4,20 +4,36 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QQuickWindow>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QtEndian>
+
+#include <array>
 
 namespace skyquill::engine {
 
 namespace {
 
 constexpr char kFilePrefix[] = "first-look-";
-constexpr char kFileSuffix[] = ".png";
+constexpr char kFileSuffix[] = ".frame";
+
+// A kept frame is its pixels as they are in memory (32-bit, 0xffRRGGBB),
+// after a header of four little-endian 32-bit words: the magic, the width,
+// the height and the bytes per line. Decoding a compressed image would cost
+// a start more than reading these 3.5 MB from the page cache.
+constexpr quint32 kMagic = 0x4c465153;  // "SQFL"
+constexpr qint64 kHeaderBytes = 16;
+
+// The graphics API the window draws with: its adaptation's own (the software
+// renderer's) or else the one Qt would pick for it.
+int graphicsApiOf(const QQuickWindow& window) {
+  const QSGRendererInterface* renderer = window.rendererInterface();
+  return static_cast<int>(renderer != nullptr ? renderer->graphicsApi() : QQuickWindow::graphicsApi());
+}
 
 }  // namespace
 
@@ -28,7 +44,8 @@ QString firstLookCacheFile(const QQuickWindow& window, const QStringList& identi
 
   QCryptographicHash key(QCryptographicHash::Sha256);
   key.addData(QByteArray(qVersion()));
-  key.addData(QByteArray::number(static_cast<int>(QQuickWindow::graphicsApi())));
+  const int api = graphicsApiOf(window);
+  key.addData(QByteArray::number(api));
   key.addData(QByteArray::number(pixelSize.width()) + 'x' + QByteArray::number(pixelSize.height()));
   key.addData(QByteArray::number(window.devicePixelRatio(), 'g', 6));
   for (const QString& path : identityFiles) {
@@ -39,19 +56,26 @@ QString firstLookCacheFile(const QQuickWindow& window, const QStringList& identi
   }
   // Named by graphics API first, so that a start with the other renderer
   // keeps its own frame.
-  const QString name = QLatin1String(kFilePrefix) + QString::number(static_cast<int>(QQuickWindow::graphicsApi())) +
+  const QString name = QLatin1String(kFilePrefix) + QString::number(api) +
                        QLatin1Char('-') + QString::fromLatin1(key.result().toHex().left(32)) +
                        QLatin1String(kFileSuffix);
   return QDir(folder).filePath(name);
 }
 
 QImage loadFirstLook(const QString& file, const QSize& pixelSize) {
-  if (file.isEmpty() || !QFileInfo(file).isFile()) return {};
-  QImageReader reader(file, "png");
-  // A damaged or foreign file is never decoded beyond its header.
-  if (!reader.canRead() || reader.size() != pixelSize) return {};
-  QImage frame = reader.read();
-  if (frame.size() != pixelSize) return {};
+  if (file.isEmpty() || pixelSize.isEmpty()) return {};
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  std::array<quint32, 4> header{};
+  if (in.read(reinterpret_cast<char*>(header.data()), kHeaderBytes) != kHeaderBytes) return {};
+  for (quint32& word : header) word = qFromLittleEndian(word);
+  QImage frame(pixelSize, QImage::Format_RGB32);
+  // Anything but a whole frame of this size is left unread.
+  if (header[0] != kMagic || header[1] != static_cast<quint32>(pixelSize.width()) ||
+      header[2] != static_cast<quint32>(pixelSize.height()) ||
+      header[3] != static_cast<quint32>(frame.bytesPerLine()) || in.size() != kHeaderBytes + frame.sizeInBytes())
+    return {};
+  if (in.read(reinterpret_cast<char*>(frame.bits()), frame.sizeInBytes()) != frame.sizeInBytes()) return {};
   return frame;
 }
 
@@ -70,13 +94,17 @@ void storeFirstLook(const QString& file, const QImage& frame) {
         QDir::Files);
     for (const QString& name : kept)
       if (name != target.fileName()) folder.remove(name);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    QImageWriter writer(&out, "png");
     // The window is opaque: no alpha channel, so that the kept frame loads
     // in the form the window is given it.
-    if (writer.write(frame.convertToFormat(QImage::Format_RGB32))) out.commit();
-    else out.cancelWriting();
+    const QImage opaque = frame.convertToFormat(QImage::Format_RGB32);
+    std::array<quint32, 4> header{kMagic, static_cast<quint32>(opaque.width()), static_cast<quint32>(opaque.height()),
+                                  static_cast<quint32>(opaque.bytesPerLine())};
+    for (quint32& word : header) word = qToLittleEndian(word);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write(reinterpret_cast<const char*>(header.data()), kHeaderBytes);
+    out.write(reinterpret_cast<const char*>(opaque.constBits()), opaque.sizeInBytes());
+    out.commit();  // QSaveFile drops the whole file if a write failed
   });
 }
 

@@ -4,12 +4,10 @@
 // first start and on a start from the frame kept by the one before.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,7 +15,7 @@
 
 #include <memory>
 #include <ostream>
-#include <utility>
+#include <functional>
 
 namespace {
 
@@ -122,7 +120,7 @@ void expectDrawnFromTheMapOn(const QMap<QString, QString>& seen, const char* top
 QStringList keptFirstLooks(const QString& cacheHome) {
   QDir folder(cacheHome + QStringLiteral("/skyquill"));
   QStringList files;
-  for (const QString& name : folder.entryList({QStringLiteral("first-look-*.png")}, QDir::Files))
+  for (const QString& name : folder.entryList({QStringLiteral("first-look-*")}, QDir::Files))
     files.push_back(folder.filePath(name));
   return files;
 }
@@ -156,24 +154,23 @@ TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
   EXPECT_EQ(QFileInfo(kept.front()).lastModified(), written) << "the kept frame was drawn again";
 }
 
-// A kept frame that cannot be read, or was kept at another size, is drawn
-// again and replaced; the window still never shows unpainted content.
+// A kept frame that cannot be read whole is drawn again and replaced; the
+// window still never shows unpainted content.
 TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
   XServer server;
   if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
-  QImage small(64, 36, QImage::Format_RGB32);
-  small.fill(Qt::red);
-  QByteArray smallPng;
-  QBuffer buffer(&smallPng);
-  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-  ASSERT_TRUE(small.save(&buffer, "PNG"));
-  const std::pair<const char*, QByteArray> spoilt[] = {
-      {"not an image", QByteArray("\x89PNG\r\n\x1a\n garbage", 17)},
-      {"empty", QByteArray()},
-      {"another size", smallPng},
+  struct Spoiling {
+    const char* what;
+    std::function<QByteArray(const QByteArray&)> spoil;
   };
-  for (const auto& [what, content] : spoilt) {
-    SCOPED_TRACE(what);
+  const Spoiling spoilings[] = {
+      {"garbage", [](const QByteArray& kept) { return QByteArray(kept.size(), '\x5a'); }},
+      {"empty", [](const QByteArray&) { return QByteArray(); }},
+      {"cut short", [](const QByteArray& kept) { return kept.left(kept.size() / 2); }},
+      {"one byte too many", [](const QByteArray& kept) { return kept + '\0'; }},
+  };
+  for (const Spoiling& spoiling : spoilings) {
+    SCOPED_TRACE(spoiling.what);
     QTemporaryDir configHome;
     QTemporaryDir cacheHome;
     const QProcessEnvironment environment =
@@ -181,14 +178,40 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
     watchHost(environment);
     const QStringList kept = keptFirstLooks(cacheHome.path());
     ASSERT_EQ(kept.size(), 1);
-    {
-      QFile file(kept.front());
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      file.write(content);
-    }
+    QFile file(kept.front());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray good = file.readAll();
+    file.resize(0);
+    file.seek(0);
+    file.write(spoiling.spoil(good));
+    file.close();
+
     expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
-    EXPECT_EQ(QImage(kept.front()).size(), QSize(1280, 720)) << "the spoilt frame was not replaced";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == good) << "the spoilt frame was not replaced";
   }
+}
+
+// Each renderer draws its own first frame: a start with the other one keeps
+// its frame beside the first, and neither replaces the other's.
+TEST(HostFirstLookCache, EachRendererKeepsItsOwnFrame) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  auto start = [&](const char* renderer) {
+    expectDrawnFromTheMapOn(
+        watchHost(hostEnvironment(server.display(), configHome.path(), cacheHome.path(), renderer)), kLightTopBar);
+  };
+  start("software");
+  const QStringList software = keptFirstLooks(cacheHome.path());
+  ASSERT_EQ(software.size(), 1);
+  const QDateTime written = QFileInfo(software.front()).lastModified();
+  start("");
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 2);
+  start("software");
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 2);
+  EXPECT_EQ(QFileInfo(software.front()).lastModified(), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, HostFirstLook,
