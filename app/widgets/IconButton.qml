@@ -8,7 +8,7 @@ ToolButton {
     property string glyph: ""
 
     text: glyph
-    font.family: "Material Icons"
+    font.family: "Skyquill Material Icons"
     font.pixelSize: 24
     Accessible.role: Accessible.Button
 
