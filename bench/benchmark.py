@@ -24,9 +24,17 @@ program; the first start of all, with an empty cache folder, is measured on its 
 Then the long session: RSS after 10 and after ROUND_TRIPS workflow round trips
 (type into a field, "Skip to end", home), driven with xdotool.
 
+Then the import: "Load SimBrief Data" against a local server that answers with a plan of
+1.4 MB, and, to compare, with 404 (nothing to read). The press starts the button's ripple
+and the message bar slides in: the longest gap between two frames in the 500 ms after the
+press shows whether the import held a frame back (the plan is read on a pool thread).
+
 Environment: RUNS (5), IDLE_SECONDS (10), ROUND_TRIPS (200; 0 skips the long session),
+IMPORT_RUNS (5; 0 skips the import),
 SKYQUILL_STAGE (build/stage: another staged folder to measure).
 """
+import http.server
+import json
 import os
 import signal
 import statistics
@@ -44,6 +52,7 @@ WATCH = os.path.join(ROOT, "build/bench/frame_watch")
 RUNS = int(os.environ.get("RUNS", "5"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 ROUND_TRIPS = int(os.environ.get("ROUND_TRIPS", "200"))
+IMPORT_RUNS = int(os.environ.get("IMPORT_RUNS", "5"))
 TICKS = os.sysconf("SC_CLK_TCK")
 RENDERERS = [("OpenGL", None), ("software", "software")]
 
@@ -53,6 +62,8 @@ SCROLLED_CLEARANCE_LIMIT = (640, 316)
 SKIP_TO_END = (640, 664)          # home screen scrolled to the bottom
 HOME_BUTTON = (24, 28)            # summary screen
 AWAY = (1279, 799)                # below the window
+SIMBRIEF_ID_FIELD = (1018, 144)
+LOAD_SIMBRIEF = (1018, 235)
 
 
 def start_xvfb():
@@ -102,9 +113,9 @@ CACHE = tempfile.TemporaryDirectory()
 class Watched:
     """One program under frame_watch."""
 
-    def __init__(self, program, renderer, cache=None):
+    def __init__(self, program, renderer, cache=None, extra_env=None):
         self.config = tempfile.TemporaryDirectory()
-        env = dict(BASE_ENV, XDG_CONFIG_HOME=self.config.name, XDG_CACHE_HOME=cache or CACHE.name)
+        env = dict(BASE_ENV, XDG_CONFIG_HOME=self.config.name, XDG_CACHE_HOME=cache or CACHE.name, **(extra_env or {}))
         if renderer:
             env["QT_QUICK_BACKEND"] = renderer
         self.values = {}
@@ -238,6 +249,78 @@ def long_session(renderer):
         watched.stop()
 
 
+def flight_plan(fixes=1400):
+    """A plan shaped like SimBrief's JSON answer, about 1.4 MB: general and
+    destination, and a navigation log of fixes of about 1 kB each."""
+    fix = {"ident": "ANEKI", "name": "ANEKI", "type": "wpt", "icao_region": "ED", "frequency": {},
+           "pos_lat": "49.9", "pos_long": "8.6", "stage": "CLB", "via_airway": "Y163", "is_sid_star": "0",
+           "distance": "12", "track_true": "201", "track_mag": "198", "heading_true": "203",
+           "heading_mag": "200", "altitude_feet": "24000", "ind_airspeed": "290", "true_airspeed": "450",
+           "mach": "0.74", "wind_dir": "250", "wind_spd": "35", "oat": "-31", "fuel_flow": "2600",
+           "fuel_leg": "210", "fuel_totalused": "1200", "fuel_min_onboard": "5400", "fuel_plan_onboard": "6100",
+           "time_leg": "120", "time_total": "900", "remarks": "x" * 400}
+    plan = {"general": {"icao_airline": "DLH", "flight_number": "1234", "initial_altitude": "24000",
+                        "route": "ANEKI1L ANEKI Y163 NATOR N850 ABESI ABESI2A"},
+            "origin": {"icao_code": "EDDF", "plan_rwy": "25C"},
+            "destination": {"icao_code": "LSZH", "plan_rwy": "14"},
+            "navlog": {"fix": [dict(fix, ident=f"FIX{index:04d}") for index in range(fixes)]}}
+    return json.dumps(plan).encode()
+
+
+class PlanServer:
+    """Answers every request with one status and body, on a port of its own."""
+
+    def __init__(self, status, body):
+        outer = self
+        self.requests = 0
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                outer.requests += 1
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def import_run(renderer, status, body):
+    """Longest gap between frames in the 500 ms after pressing "Load SimBrief Data"."""
+    server = PlanServer(status, body)
+    xdotool("mousemove", *AWAY)
+    watched = Watched(HOST, renderer, extra_env={"SKYQUILL_SIMBRIEF_URL": server.url})
+    try:
+        watched.wait_for("painted_ms")
+        time.sleep(1)
+        click(SIMBRIEF_ID_FIELD)
+        xdotool("type", "--delay", 5, "123456")
+        time.sleep(0.6)
+        pressed_ms = watched.now_ms()
+        click(LOAD_SIMBRIEF)
+        time.sleep(1.5)
+        if server.requests != 1:
+            raise RuntimeError(f"import: {server.requests} requests to the plan server")
+        times = [t for t, _ in watched.frames_between(pressed_ms, pressed_ms + 500)]
+        gaps = [later - earlier for earlier, later in zip(times, times[1:])]
+        print(f"# import {renderer or 'OpenGL'} {status}: frames at {[round(t - pressed_ms) for t in times]}",
+              file=sys.stderr, flush=True)
+        return max(gaps) if gaps else None
+    finally:
+        watched.stop()
+        server.close()
+
+
 def spread(values):
     values = sorted(values)
     return statistics.median(values), values[0], values[-1]
@@ -250,10 +333,8 @@ def cell(values):
     return f"{median:.1f} ({low:.1f}-{high:.1f})"
 
 
-def main():
-    for path in (HOST, REFERENCE, WATCH):
-        if not os.access(path, os.X_OK):
-            sys.exit(f"benchmark: {path} is missing; build first")
+def start_up():
+    """The start-up, memory and idle figures, and the first start of all."""
     results = {}
     cold = {}
     for name, renderer in RENDERERS:
@@ -288,6 +369,32 @@ def main():
         ours, theirs = cold[(name, "Skyquill")], cold[(name, "reference")]
         for index, key in enumerate(("first drawn content (ms)", "CPU to 3 s (ms)")):
             print(f"| {name} | {key} | {ours[index]:.1f} | {theirs[index]:.1f} | {ours[index] / theirs[index]:.2f} |")
+
+
+def main():
+    for path in (HOST, REFERENCE, WATCH):
+        if not os.access(path, os.X_OK):
+            sys.exit(f"benchmark: {path} is missing; build first")
+    if RUNS > 0:
+        start_up()
+
+    if IMPORT_RUNS > 0:
+        plan = flight_plan()
+        print(f"\nImport of a {len(plan) / 1e6:.1f} MB plan: longest gap between frames in the 500 ms after "
+              f"the press (ms), medians (min-max) of {IMPORT_RUNS} runs:\n")
+        print("| renderer | 200 with the plan | 404, nothing to read |")
+        print("|---|---|---|")
+        for name, renderer in RENDERERS:
+            # Once first, so that Mesa's shader cache holds what the message
+            # bar draws: a new shader is compiled once on a machine.
+            import_run(renderer, 200, plan)
+            with_plan, without = [], []
+            for _ in range(IMPORT_RUNS):
+                with_plan.append(import_run(renderer, 200, plan))
+                without.append(import_run(renderer, 404, b"{}"))
+            with_plan = [gap for gap in with_plan if gap is not None]
+            without = [gap for gap in without if gap is not None]
+            print(f"| {name} | {cell(with_plan)} | {cell(without)} |")
 
     if ROUND_TRIPS > 0:
         print(f"\nLong session (RSS, MB, one run each):\n")

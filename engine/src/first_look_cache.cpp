@@ -69,12 +69,14 @@ QImage loadFirstLook(const QString& file, const QSize& pixelSize) {
   std::array<quint32, 4> header{};
   if (in.read(reinterpret_cast<char*>(header.data()), kHeaderBytes) != kHeaderBytes) return {};
   for (quint32& word : header) word = qFromLittleEndian(word);
-  QImage frame(pixelSize, QImage::Format_RGB32);
   // Anything but a whole frame of this size is left unread.
-  if (header[0] != kMagic || header[1] != static_cast<quint32>(pixelSize.width()) ||
-      header[2] != static_cast<quint32>(pixelSize.height()) ||
-      header[3] != static_cast<quint32>(frame.bytesPerLine()) || in.size() != kHeaderBytes + frame.sizeInBytes())
+  const auto width = static_cast<quint32>(pixelSize.width());
+  const auto height = static_cast<quint32>(pixelSize.height());
+  if (header[0] != kMagic || header[1] != width || header[2] != height || header[3] != width * 4 ||
+      in.size() != kHeaderBytes + qint64{width} * 4 * height)
     return {};
+  QImage frame(pixelSize, QImage::Format_RGB32);
+  if (frame.isNull() || frame.bytesPerLine() != qsizetype{width} * 4) return {};
   if (in.read(reinterpret_cast<char*>(frame.bits()), frame.sizeInBytes()) != frame.sizeInBytes()) return {};
   return frame;
 }

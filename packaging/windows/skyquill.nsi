@@ -99,4 +99,9 @@ Section "Uninstall"
 
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+
+  ; The program's cache folder (the first frame it keeps for its next start,
+  ; compiled shaders) goes too; the settings stay.
+  RMDir /r "$LOCALAPPDATA\skyquill\cache"
+  RMDir "$LOCALAPPDATA\skyquill"
 SectionEnd
