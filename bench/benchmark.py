@@ -242,7 +242,9 @@ def long_session(renderer):
             xdotool("type", "--delay", 5, "EDDF")
             xdotool(*there_and_back)
             if trip in (10, ROUND_TRIPS):
-                time.sleep(1)
+                # At rest: the program hands its free heap back 1 s after
+                # the last frame.
+                time.sleep(2.5)
                 rss[trip] = memory_mb(watched.pid)[0]
         return rss
     finally:
