@@ -118,9 +118,6 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
     const int closedBefore = simbrief.closedConnections();
     app.click("loadSimbriefButton");
     if (importCase.showsFailure) {
-      // The import is over once its client has closed the connection.
-      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
-      ASSERT_TRUE(app.waitForMessage());
       std::string description;
       try {
         simbrief::readFlightPlan(importCase.answer.body, importCase.answer.contentType.value_or(""));
@@ -128,7 +125,12 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
         description = error.what();
       }
       ASSERT_FALSE(description.empty());
-      EXPECT_EQ(app.shownMessage(), kFailurePrefix + QString::fromStdString(description));
+      // The plan is read after the connection has closed, off the UI
+      // thread: the import is over once its own message shows.
+      const QString expected = kFailurePrefix + QString::fromStdString(description);
+      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return app.shownMessage() == expected; }))
+          << "shown: " << app.shownMessage().toStdString();
       EXPECT_LE(app.shownMessage().size(), kFailurePrefix.size() + 120);
     } else {
       // The import is over once its client has closed the connection.
