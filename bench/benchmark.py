@@ -27,7 +27,7 @@ Then the long session: RSS after 10 and after ROUND_TRIPS workflow round trips
 Then the import: "Load SimBrief Data" against a local server that answers with a plan of
 1.4 MB, and, to compare, with 404 (nothing to read). The press starts the button's ripple
 and the message bar slides in: the longest gap between two frames in the 500 ms after the
-press shows whether the import held a frame back (the plan is read on a pool thread).
+press shows whether the import held a frame back (the plan is read on the UI thread).
 
 Environment: RUNS (5), IDLE_SECONDS (10), ROUND_TRIPS (200; 0 skips the long session),
 IMPORT_RUNS (5; 0 skips the import),

@@ -53,12 +53,8 @@ QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
     if (!self) co_return;
     // No response: a later press took this one's place.
     if (!response || response->status != 200) co_return;
-    const quint64 answer = ++answersArrived_;
     // Both values are read before any field changes, so a failure changes none.
-    const simbrief::FlightPlanEntries entries =
-        co_await simbrief::readFlightPlanAside(response->body, response->contentType);
-    if (!self || answer < newestAnswerShown_) co_return;
-    newestAnswerShown_ = answer;
+    const simbrief::FlightPlanEntries entries = simbrief::readFlightPlan(response->body, response->contentType);
     clearanceLimit_->setText(entries.clearanceLimit);
     route_->setText(entries.route);
     altitude_->setText(QString());

@@ -84,11 +84,6 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
   FocusHolder* frequencyFocus_;
   FocusHolder* spareFocus_;
   bool saveSimbriefId_ = false;
-  // Plans are read off the UI thread, so a later answer's read may end
-  // first: answers are numbered as they arrive, and an older one never
-  // replaces the entries of a newer one.
-  quint64 answersArrived_ = 0;
-  quint64 newestAnswerShown_ = 0;
 };
 
 }  // namespace skyquill

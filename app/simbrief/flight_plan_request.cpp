@@ -1,17 +1,10 @@
 #include "simbrief/flight_plan_request.h"
 
-#include <QFuture>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPromise>
-#include <QThreadPool>
 #include <QUrlQuery>
 
-#include <qcoro/qcorofuture.h>
-
 #include <chrono>
-#include <exception>
-#include <memory>
 
 #include "core/http_exchange.h"
 #include "core/service_addresses.h"
@@ -76,22 +69,6 @@ QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
                                                                : "The server sent no HTTP status");
   }
   co_return FetchResponse{.status = reply.status, .body = reply.body, .contentType = reply.contentType};
-}
-
-QCoro::Task<FlightPlanEntries> readFlightPlanAside(QByteArray body, QByteArray contentType) {
-  // Shared: the pool takes only copyable work, and a promise is not.
-  auto promise = std::make_shared<QPromise<FlightPlanEntries>>();
-  QFuture<FlightPlanEntries> entries = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, body = std::move(body), contentType = std::move(contentType)] {
-    try {
-      promise->addResult(readFlightPlan(body, contentType));
-    } catch (...) {
-      promise->setException(std::current_exception());
-    }
-    promise->finish();
-  });
-  co_return co_await entries;
 }
 
 }  // namespace skyquill::simbrief

@@ -8,7 +8,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "simbrief/flight_plan_reading.h"
 #include "simbrief/simbrief_error.h"
 
 namespace skyquill::simbrief {
@@ -34,10 +33,5 @@ struct FetchResponse {
 // throw SimbriefError with a short description. Only the latest 3 fetches
 // wait for their answers: an older one gives way and yields nothing.
 QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId);
-
-// readFlightPlan on a pool thread, so that a plan of a few megabytes never
-// holds up the UI thread's frames; resumes on the caller's thread with the
-// entries, or throws what readFlightPlan throws.
-QCoro::Task<FlightPlanEntries> readFlightPlanAside(QByteArray body, QByteArray contentType);
 
 }  // namespace skyquill::simbrief

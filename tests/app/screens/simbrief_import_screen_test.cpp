@@ -125,8 +125,8 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
         description = error.what();
       }
       ASSERT_FALSE(description.empty());
-      // The plan is read after the connection has closed, off the UI
-      // thread: the import is over once its own message shows.
+      // The plan is read after the connection has closed: the import is
+      // over once its own message shows, not the previous case's.
       const QString expected = kFailurePrefix + QString::fromStdString(description);
       ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
       EXPECT_TRUE(QTest::qWaitFor([&] { return app.shownMessage() == expected; }))
