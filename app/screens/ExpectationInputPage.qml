@@ -70,7 +70,7 @@ ScreenScaffold {
                 }
                 RowLayout {
                     spacing: 0
-                    CheckBox {
+                    TickBox {
                         id: saveIdBox
                         objectName: "saveSimbriefIdBox"
                         verticalPadding: 8
