@@ -20,6 +20,7 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -228,6 +229,11 @@ bool runApp(void* engineContext, const char* rootUrl) {
 
 void destroyEngine(SqEngine_* engine) {
   if (engine == nullptr) return;
+  // The frame being kept is written out, and the pool's idle threads end,
+  // while the process is whole. On Windows, leaving main ends every other
+  // thread first, and Qt's pool then waits for its threads at unload for
+  // ever: the process hangs with its window gone.
+  QThreadPool::globalInstance()->waitForDone();
   engine->qml.reset();
   engine->frameContext.reset();
   // The application library stays loaded: types it registered with Qt may
