@@ -1,9 +1,19 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "host_entry.h"
 
 // The parameters are not used: the command line is read again as a whole,
 // and the window always opens in its normal state.
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-  return RunHost();
+  const int exitCode = RunHost();
+  // Everything of ours has shut down by now: the engine is gone and has
+  // finished writing what it keeps. Ending here skips the libraries' unload
+  // handlers, which run after Windows has ended every other thread: one that
+  // waits there for a thread of its own hangs the process with its window
+  // gone.
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+  return exitCode;
 }
