@@ -120,13 +120,18 @@ int main(int argc, char** argv) {
       ++first;
       break;
     }
-    if (std::strcmp(argv[first], "--stop-after-ms") == 0 && first + 1 < argc) stopAfterMs = std::atof(argv[++first]);
-    else if (std::strcmp(argv[first], "--dump") == 0 && first + 1 < argc) dumpPath = argv[++first];
-    else if (std::strcmp(argv[first], "--until-painted") == 0) untilPainted = true;
+    if (std::strcmp(argv[first], "--stop-after-ms") == 0 && first + 1 < argc)
+      stopAfterMs = std::atof(argv[++first]);
+    else if (std::strcmp(argv[first], "--dump") == 0 && first + 1 < argc)
+      dumpPath = argv[++first];
+    else if (std::strcmp(argv[first], "--until-painted") == 0)
+      untilPainted = true;
     else if (std::strcmp(argv[first], "--probe") == 0 && first + 1 < argc)
       std::sscanf(argv[++first], "%d,%d", &probeX, &probeY);
     else {
-      std::fprintf(stderr, "usage: frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted] -- PROGRAM [ARGS...]\n");
+      std::fprintf(stderr,
+                   "usage: frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted] -- "
+                   "PROGRAM [ARGS...]\n");
       return 2;
     }
   }

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     skyquill::SettingsStore::resetSharedForTesting();
     const auto started = std::chrono::steady_clock::now();
     skyquill::SettingsStore* store = QCoro::waitFor(skyquill::SettingsStore::shared());
-    milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    milliseconds.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     if (store->boolValue("isDarkMode") != true) {
       std::fprintf(stderr, "the file did not load\n");
       return 1;

@@ -94,9 +94,8 @@ struct Figures {
   long long peakExtraBytes;
 };
 
-Figures measure(const std::function<FlightPlanEntries()>& read, int runs,
-                std::vector<double>* allTimes = nullptr) {
-  volatile qsizetype sink = 0;  // keeps the result alive
+Figures measure(const std::function<FlightPlanEntries()>& read, int runs, std::vector<double>* allTimes = nullptr) {
+  volatile qsizetype sink = 0;                                    // keeps the result alive
   for (int i = 0; i < 5; ++i) sink = sink + read().route.size();  // warm caches and the allocator
   std::vector<double> times;
   long long peakExtra = 0;
@@ -139,14 +138,11 @@ FlightPlanEntries lexOnly(const QByteArray& body) {
     bool end_object() override { return true; }
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-      return false;
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
   } ignore;
   nlohmann::json::sax_parse(body.begin(), body.end(), &ignore);
   return {};
 }
-
 
 // python3's json.loads on the same bytes, timed inside python: the
 // reference the reader is held to. Empty when python3 cannot be run.
@@ -155,15 +151,14 @@ std::vector<double> pythonLoadTimes(const QByteArray& body, int runs) {
   if (!file.open() || file.write(body) != body.size()) return {};
   file.flush();
   QProcess python;
-  python.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import json, sys, time\n"
-                               "data = open(sys.argv[1], 'rb').read()\n"
-                               "for _ in range(3): json.loads(data)\n"
-                               "for _ in range(int(sys.argv[2])):\n"
-                               "    start = time.perf_counter(); json.loads(data)\n"
-                               "    print((time.perf_counter() - start) * 1000)\n"),
-                file.fileName(), QString::number(runs)});
+  python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                           QStringLiteral("import json, sys, time\n"
+                                                          "data = open(sys.argv[1], 'rb').read()\n"
+                                                          "for _ in range(3): json.loads(data)\n"
+                                                          "for _ in range(int(sys.argv[2])):\n"
+                                                          "    start = time.perf_counter(); json.loads(data)\n"
+                                                          "    print((time.perf_counter() - start) * 1000)\n"),
+                                           file.fileName(), QString::number(runs)});
   if (!python.waitForFinished(120000) || python.exitCode() != 0) return {};
   std::vector<double> times;
   for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
@@ -185,8 +180,9 @@ void compareWithPython(const char* label, const QByteArray& body) {
   std::vector<double> pythonTimes;
   long long peakExtra = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const Figures figures = measure([&] { return skyquill::simbrief::readFlightPlan(body, "application/json; charset=utf-8"); },
-                                    kRunsPerRound, &readTimes);
+    const Figures figures =
+        measure([&] { return skyquill::simbrief::readFlightPlan(body, "application/json; charset=utf-8"); },
+                kRunsPerRound, &readTimes);
     peakExtra = std::max(peakExtra, figures.peakExtraBytes);
     const std::vector<double> loads = pythonLoadTimes(body, kRunsPerRound);
     pythonTimes.insert(pythonTimes.end(), loads.begin(), loads.end());
@@ -210,15 +206,16 @@ int main() {
   constexpr int kRuns = 101;
 
   const FlightPlanEntries check = readFlightPlan(body, "application/json; charset=utf-8");
-  std::printf("Reading a plan (charset=utf-8) against python3's json.loads on the same bytes:\n"
-              "medians of 7 interleaved rounds of 15; heap is the peak added by one read.\n\n");
+  std::printf(
+      "Reading a plan (charset=utf-8) against python3's json.loads on the same bytes:\n"
+      "medians of 7 interleaved rounds of 15; heap is the peak added by one read.\n\n");
   std::printf("%-10s %12s %13s %15s %8s %12s\n", "plan", "size", "readFlightPlan", "json.loads", "ratio",
               "heap / body");
   compareWithPython("long-haul", plan14);
   compareWithPython("larger", body);
 
-  std::printf("\nplan: %lld bytes, reads as clearance limit %s, route %s; %d runs each\n\n",
-              (long long)body.size(), qPrintable(check.clearanceLimit), qPrintable(check.route), kRuns);
+  std::printf("\nplan: %lld bytes, reads as clearance limit %s, route %s; %d runs each\n\n", (long long)body.size(),
+              qPrintable(check.clearanceLimit), qPrintable(check.route), kRuns);
   std::printf("%-44s %10s %10s %16s\n", "", "median", "min", "peak extra heap");
 
   const auto report = [&](const char* name, const std::function<FlightPlanEntries()>& read) {
@@ -226,17 +223,14 @@ int main() {
     std::printf("%-44s %7.2f ms %7.2f ms %12.1f KiB\n", name, figures.medianMs, figures.minMs,
                 figures.peakExtraBytes / 1024.0);
   };
-  report("readFlightPlan, charset=utf-8",
-         [&] { return readFlightPlan(body, "application/json; charset=utf-8"); });
+  report("readFlightPlan, charset=utf-8", [&] { return readFlightPlan(body, "application/json; charset=utf-8"); });
   report("readFlightPlan, charset=us-ascii",
          [&] { return readFlightPlan(asciiBody, "application/json; charset=us-ascii"); });
-  report("readFlightPlan, no charset (Latin-1)",
-         [&] { return readFlightPlan(body, "application/json"); });
-  report("nlohmann whole-document parse, for comparison",
-         [&] { return readWithWholeDocument(body); });
-  report("nlohmann lexing alone (no-op SAX), for comparison",
-         [&] { return lexOnly(body); });
-  std::printf("\nThe reader keeps only the two texts it needs; the Latin-1 read adds the UTF-8\n"
-              "copy of the body.\n");
+  report("readFlightPlan, no charset (Latin-1)", [&] { return readFlightPlan(body, "application/json"); });
+  report("nlohmann whole-document parse, for comparison", [&] { return readWithWholeDocument(body); });
+  report("nlohmann lexing alone (no-op SAX), for comparison", [&] { return lexOnly(body); });
+  std::printf(
+      "\nThe reader keeps only the two texts it needs; the Latin-1 read adds the UTF-8\n"
+      "copy of the body.\n");
   return 0;
 }

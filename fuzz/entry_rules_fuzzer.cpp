@@ -34,7 +34,8 @@ bool isClearanceText(QChar c) {
 
 void checkFrequency(const EditValue& previous, const EditValue& proposed) {
   // Whole-text matches: a plain $ would also match before a final line feed.
-  static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,3}|[0-9]{3}\\.[0-9]{1,2}")));
+  static const QRegularExpression shape(
+      QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,3}|[0-9]{3}\\.[0-9]{1,2}")));
   const EditValue shown = formatFrequencyEdit(previous, proposed);
   const QString digits = only(proposed.text, isDigit);
   if (digits.size() > 5) {
@@ -65,7 +66,8 @@ void checkClearanceText(const EditValue& previous, const EditValue& proposed) {
   require(shown.text == only(proposed.text, isClearanceText), "clearance text: the allowed set, nothing else",
           shown.text);
   require(skyquill::fuzz::offsetsInside(shown), "clearance text: offsets inside the text", shown.text);
-  require(skyquill::fuzz::sameValue(formatAlphanumericEdit(shown, shown), shown), "clearance text: idempotent", shown.text);
+  require(skyquill::fuzz::sameValue(formatAlphanumericEdit(shown, shown), shown), "clearance text: idempotent",
+          shown.text);
 }
 
 }  // namespace
@@ -76,9 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const EditValue previous = skyquill::fuzz::consumeEditValue(data);
   const EditValue proposed = skyquill::fuzz::consumeEditValue(data);
   switch (rule) {
-    case 0: checkFrequency(previous, proposed); break;
-    case 1: checkSquawk(previous, proposed); break;
-    default: checkClearanceText(previous, proposed); break;
+    case 0:
+      checkFrequency(previous, proposed);
+      break;
+    case 1:
+      checkSquawk(previous, proposed);
+      break;
+    default:
+      checkClearanceText(previous, proposed);
+      break;
   }
   return 0;
 }

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string contentType = data.ConsumeRandomLengthString(64);
   const std::string body = data.ConsumeRemainingBytesAsString();
   try {
-    const skyquill::simbrief::FlightPlanEntries entries = skyquill::simbrief::readFlightPlan(
-        QByteArray::fromStdString(body), QByteArray::fromStdString(contentType));
+    const skyquill::simbrief::FlightPlanEntries entries =
+        skyquill::simbrief::readFlightPlan(QByteArray::fromStdString(body), QByteArray::fromStdString(contentType));
     skyquill::fuzz::require(!entries.route.contains(QLatin1Char(' ')), "route: up to its first blank", entries.route);
     // A NUL anywhere makes the body invalid JSON, trailing bytes too.
     skyquill::fuzz::require(body.find('\0') == std::string::npos, "no NUL in an accepted body", entries.route);

@@ -15,9 +15,12 @@ void reportUnhandledError(std::string_view description) {
   // Escaped so that one error is always one console line.
   std::string line = "Unhandled asynchronous error: ";
   for (char c : description) {
-    if (c == '\n') line += "\\n";
-    else if (c == '\r') line += "\\r";
-    else line += c;
+    if (c == '\n')
+      line += "\\n";
+    else if (c == '\r')
+      line += "\\r";
+    else
+      line += c;
   }
   std::cout << line << std::endl;
 }

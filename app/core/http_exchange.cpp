@@ -19,8 +19,7 @@ std::chrono::milliseconds HttpExchanges::transferTimeout() const {
   return ok && fromEnvironment > 0 ? std::chrono::milliseconds(fromEnvironment) : transferTimeout_;
 }
 
-QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest request, HttpMethod method,
-                                                          QByteArray body) {
+QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest request, HttpMethod method, QByteArray body) {
   if (inFlight() >= maxInFlight_) {
     if (whenFull_ == WhenFull::RefuseNew) co_return std::nullopt;
     const std::shared_ptr<Transfer> oldest = inFlight_.front();

@@ -12,12 +12,8 @@ QString fromEnvironmentOr(const char* variable, const char* builtIn) {
 
 }  // namespace
 
-QString simbriefBaseUrl() {
-  return fromEnvironmentOr("SKYQUILL_SIMBRIEF_URL", SKYQUILL_SIMBRIEF_BASE_URL);
-}
+QString simbriefBaseUrl() { return fromEnvironmentOr("SKYQUILL_SIMBRIEF_URL", SKYQUILL_SIMBRIEF_BASE_URL); }
 
-QString usageBackendBaseUrl() {
-  return fromEnvironmentOr("SKYQUILL_USAGE_URL", SKYQUILL_USAGE_BASE_URL);
-}
+QString usageBackendBaseUrl() { return fromEnvironmentOr("SKYQUILL_USAGE_URL", SKYQUILL_USAGE_BASE_URL); }
 
 }  // namespace skyquill

@@ -36,10 +36,11 @@ void ComparisonPageState::_validateFrequency() {
 Clearance ComparisonPageState::fillEmptyFieldsFromExpected() {
   _validateFrequency();
   // Empty means no text at all: a field of spaces keeps its spaces.
-  const std::pair<TextHolder*, const QString*> fillIns[] = {
-      {clearanceLimit_, &expected_.clearanceLimit}, {route_, &expected_.route},
-      {altitude_, &expected_.altitude},             {squawk_, &expected_.squawk},
-      {frequency_, &expected_.frequency}};
+  const std::pair<TextHolder*, const QString*> fillIns[] = {{clearanceLimit_, &expected_.clearanceLimit},
+                                                            {route_, &expected_.route},
+                                                            {altitude_, &expected_.altitude},
+                                                            {squawk_, &expected_.squawk},
+                                                            {frequency_, &expected_.frequency}};
   for (const auto& [holder, expectedValue] : fillIns)
     if (holder->text().isEmpty()) holder->setText(*expectedValue);
   return Clearance{clearanceLimit_->text(), route_->text(), altitude_->text(), squawk_->text(), frequency_->text()};

@@ -45,21 +45,13 @@ QString productFolderName() {
 
 }  // namespace
 
-void setSettingsFolderFinder(SettingsFolderFinder finder) {
-  folderFinder() = std::move(finder);
-}
+void setSettingsFolderFinder(SettingsFolderFinder finder) { folderFinder() = std::move(finder); }
 
-const SettingsFolderFinder& settingsFolderFinder() {
-  return folderFinder();
-}
+const SettingsFolderFinder& settingsFolderFinder() { return folderFinder(); }
 
-void setSettingsBackendFactory(SettingsBackendFactory factory) {
-  backendFactory() = std::move(factory);
-}
+void setSettingsBackendFactory(SettingsBackendFactory factory) { backendFactory() = std::move(factory); }
 
-const SettingsBackendFactory& settingsBackendFactory() {
-  return backendFactory();
-}
+const SettingsBackendFactory& settingsBackendFactory() { return backendFactory(); }
 
 #ifndef Q_OS_WIN
 std::optional<QString> homeFolder() {
@@ -121,9 +113,7 @@ std::optional<QString> platformSettingsFolder() {
   return folder;
 }
 
-void registerSettingsFolderBackend() {
-  setSettingsFolderFinder(&platformSettingsFolder);
-}
+void registerSettingsFolderBackend() { setSettingsFolderFinder(&platformSettingsFolder); }
 
 void registerSettingsFileBackend() {
   setSettingsBackendFactory([] { return std::make_unique<JsonFileSettingsBackend>(); });
@@ -141,8 +131,7 @@ void registerBackendsGuarded(std::initializer_list<BackendRegistration> registra
       error = "unknown error";
     }
     std::cout << "Registering the " << registration.name << " backend failed: " << error
-              << ". The application may not function as expected until that backend is removed."
-              << std::endl;
+              << ". The application may not function as expected until that backend is removed." << std::endl;
   }
 }
 

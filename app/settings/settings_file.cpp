@@ -26,13 +26,9 @@
 namespace skyquill {
 namespace {
 
-std::string text(const QString& value) {
-  return value.toStdString();
-}
+std::string text(const QString& value) { return value.toStdString(); }
 
-void printLine(const std::string& line) {
-  std::cout << line << std::endl;
-}
+void printLine(const std::string& line) { std::cout << line << std::endl; }
 
 [[noreturn]] void refuse(const QString& path, const std::string& reason) {
   throw SettingsLoadError("Cannot use the settings file " + text(path) + ": " + reason + ".");
@@ -88,9 +84,8 @@ std::optional<QByteArray> readSettingsBytes(const QString& path) {
 // QSaveFile's temporaries for the settings file: its name, a dot and six
 // letters. A write killed between creating and renaming one leaves it behind.
 bool isSaveTemporaryName(const QString& name) {
-  static const QRegularExpression pattern(
-      QRegularExpression::anchoredPattern(QRegularExpression::escape(QString::fromUtf8(settingsFileName)) +
-                                          QStringLiteral("\\.[A-Za-z]{6}")));
+  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(QString::fromUtf8(settingsFileName)) + QStringLiteral("\\.[A-Za-z]{6}")));
   return pattern.match(name).hasMatch();
 }
 
@@ -168,8 +163,7 @@ bool JsonFileSettingsBackend::writeFile() const {
     // either the old file or the new one, never a torn one.
     QSaveFile file(QDir(*folder).filePath(QString::fromUtf8(settingsFileName)));
     if (!file.open(QIODevice::WriteOnly)) {
-      throw std::runtime_error("Cannot open " + text(file.fileName()) + " for writing: " +
-                               text(file.errorString()));
+      throw std::runtime_error("Cannot open " + text(file.fileName()) + " for writing: " + text(file.errorString()));
     }
     const std::string content = m_fileMap.dump();  // compact UTF-8, no newline
     const auto size = static_cast<qint64>(content.size());

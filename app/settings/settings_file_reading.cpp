@@ -57,7 +57,7 @@ class BoundedBuilder {
  private:
   struct OpenValue {
     Json value;
-    std::string name;  // objects: the name of the member whose value comes next
+    std::string name;                                     // objects: the name of the member whose value comes next
     std::unordered_map<std::string, std::size_t> places;  // objects: name -> index
   };
 

@@ -38,9 +38,7 @@ std::shared_ptr<PendingLoad>& runningLoad() {
   return load;
 }
 
-std::string prefixed(const QString& key) {
-  return std::string(keyPrefix) + key.toStdString();
-}
+std::string prefixed(const QString& key) { return std::string(keyPrefix) + key.toStdString(); }
 
 }  // namespace
 
@@ -101,9 +99,7 @@ QCoro::Task<SettingsStore*> SettingsStore::shared() {
   co_return pending->store;
 }
 
-void SettingsStore::resetSharedForTesting() {
-  loadedStore().reset();
-}
+void SettingsStore::resetSharedForTesting() { loadedStore().reset(); }
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const {
   const auto found = m_values.find(key);
@@ -111,8 +107,8 @@ std::optional<bool> SettingsStore::boolValue(const QString& key) const {
     return std::nullopt;
   }
   if (!found->second.is_boolean()) {
-    throw SettingsTypeError("The preference \"" + key.toStdString() + "\" holds a " +
-                            found->second.type_name() + ", not a boolean.");
+    throw SettingsTypeError("The preference \"" + key.toStdString() + "\" holds a " + found->second.type_name() +
+                            ", not a boolean.");
   }
   return found->second.get<bool>();
 }
@@ -123,8 +119,8 @@ std::optional<QString> SettingsStore::stringValue(const QString& key) const {
     return std::nullopt;
   }
   if (!found->second.is_string()) {
-    throw SettingsTypeError("The preference \"" + key.toStdString() + "\" holds a " +
-                            found->second.type_name() + ", not a string.");
+    throw SettingsTypeError("The preference \"" + key.toStdString() + "\" holds a " + found->second.type_name() +
+                            ", not a string.");
   }
   return QString::fromStdString(found->second.get<std::string>());
 }
@@ -134,9 +130,7 @@ QCoro::Task<bool> SettingsStore::put(QString key, nlohmann::ordered_json value) 
   co_return m_backend->setMember(prefixed(key), std::move(value));
 }
 
-QCoro::Task<bool> SettingsStore::putBool(QString key, bool value) {
-  return put(std::move(key), value);
-}
+QCoro::Task<bool> SettingsStore::putBool(QString key, bool value) { return put(std::move(key), value); }
 
 QCoro::Task<bool> SettingsStore::putString(QString key, QString value) {
   return put(std::move(key), value.toStdString());

@@ -35,7 +35,7 @@ std::optional<QByteArray> charsetParameter(QByteArrayView header) {
     while (pos < header.size() && header[pos] != '=' && header[pos] != ';') ++pos;
     const QByteArrayView name = header.sliced(nameStart, pos - nameStart).trimmed();
     if (pos >= header.size() || header[pos] == ';') continue;  // a parameter without value
-    ++pos;  // past '='
+    ++pos;                                                     // past '='
 
     QByteArray value;
     if (pos < header.size() && header[pos] == '"') {
@@ -60,17 +60,15 @@ std::optional<QByteArray> charsetParameter(QByteArrayView header) {
 // response may name; charset names compare case-insensitively.
 constexpr std::array<std::string_view, 2> kUtf8Names{"UTF-8", "csUTF8"};
 constexpr std::array<std::string_view, 9> kLatin1Names{
-    "ISO_8859-1:1987", "iso-ir-100", "ISO_8859-1", "ISO-8859-1", "latin1",
-    "l1",              "IBM819",     "CP819",      "csISOLatin1"};
+    "ISO_8859-1:1987", "iso-ir-100", "ISO_8859-1", "ISO-8859-1", "latin1", "l1", "IBM819", "CP819", "csISOLatin1"};
 constexpr std::array<std::string_view, 10> kUsAsciiNames{
-    "iso-ir-6", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "ISO_646.irv:1991", "ISO646-US",
-    "US-ASCII", "us",             "IBM367",         "cp367",            "csASCII"};
+    "iso-ir-6", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "ISO_646.irv:1991", "ISO646-US", "US-ASCII",
+    "us",       "IBM367",         "cp367",          "csASCII"};
 
 template <std::size_t N>
 bool isOneOf(const QByteArray& name, const std::array<std::string_view, N>& names) {
   return std::any_of(names.begin(), names.end(), [&](std::string_view candidate) {
-    return name.compare(QByteArrayView(candidate.data(), qsizetype(candidate.size())),
-                        Qt::CaseInsensitive) == 0;
+    return name.compare(QByteArrayView(candidate.data(), qsizetype(candidate.size())), Qt::CaseInsensitive) == 0;
   });
 }
 
@@ -98,8 +96,8 @@ std::string utf8FromLatin1(QByteArrayView bytes) {
   std::vector<QChar> buffer(latin1.requiredSpace(kSliceBytes));
 
   // Every byte from 0x80 up becomes two bytes, every other byte stays one.
-  const auto highBytes = std::count_if(bytes.begin(), bytes.end(),
-                                       [](char c) { return static_cast<uchar>(c) >= 0x80; });
+  const auto highBytes =
+      std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) >= 0x80; });
   std::string text(std::size_t(bytes.size() + highBytes), '\0');
   char* out = text.data();
   for (qsizetype start = 0; start < bytes.size(); start += kSliceBytes) {
@@ -118,13 +116,20 @@ enum class Kind { Absent, Null, Object, Array, Text, Number, TruthValue };
 
 const char* nameOf(Kind kind) {
   switch (kind) {
-    case Kind::Object: return "an object";
-    case Kind::Array: return "an array";
-    case Kind::Text: return "a text";
-    case Kind::Number: return "a number";
-    case Kind::TruthValue: return "a truth value";
-    case Kind::Null: return "null";
-    case Kind::Absent: return "absent";
+    case Kind::Object:
+      return "an object";
+    case Kind::Array:
+      return "an array";
+    case Kind::Text:
+      return "a text";
+    case Kind::Number:
+      return "a number";
+    case Kind::TruthValue:
+      return "a truth value";
+    case Kind::Null:
+      return "null";
+    case Kind::Absent:
+      return "absent";
   }
   return "";
 }
@@ -199,10 +204,10 @@ class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanRe
     return true;
   }
 
-  int depth_ = 0;                // containers open around the next event
-  Section* member_ = nullptr;    // the section whose value comes next (depth 1)
-  Section* section_ = nullptr;   // the section object we are in (depth 2)
-  bool fieldComes_ = false;      // its text comes next (depth 2)
+  int depth_ = 0;               // containers open around the next event
+  Section* member_ = nullptr;   // the section whose value comes next (depth 1)
+  Section* section_ = nullptr;  // the section object we are in (depth 2)
+  bool fieldComes_ = false;     // its text comes next (depth 2)
 };
 
 // Reads NUL-terminated JSON text of `length` bytes in UTF-8.

@@ -53,8 +53,7 @@ QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
 
 QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
   QNetworkRequest request(fetcherUrl(simbriefBaseUrl(), pilotId));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
 
   const std::optional<HttpReply> answer = co_await importExchanges().send(request, HttpMethod::Get);
@@ -66,7 +65,7 @@ QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
   const bool planArrived = reply.status == 200 && reply.error == QNetworkReply::NoError;
   if (!responseArrived || (reply.status == 200 && !planArrived)) {
     throw SimbriefError(reply.error != QNetworkReply::NoError ? reply.errorText.toStdString()
-                                                               : "The server sent no HTTP status");
+                                                              : "The server sent no HTTP status");
   }
   co_return FetchResponse{.status = reply.status, .body = reply.body, .contentType = reply.contentType};
 }

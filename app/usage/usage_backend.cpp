@@ -31,8 +31,7 @@ QNetworkRequest recordRequest(const QUrl& url) {
   request.setRawHeader("Accept-Language", "en-US");
   // Qt decides which redirects of a POST it follows, and never one to a less
   // safe scheme; we only cap the chain, well below Qt's default of 50.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(5);
   return request;
 }
@@ -54,31 +53,27 @@ QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
 
   nlohmann::json parsed = parseBody(reply.body);
   if (reply.status >= 400) {
-    throw UsageBackendError("Usage backend answered HTTP " + std::to_string(reply.status),
-                            reply.status, std::move(parsed));
+    throw UsageBackendError("Usage backend answered HTTP " + std::to_string(reply.status), reply.status,
+                            std::move(parsed));
   }
   if (reply.error != QNetworkReply::NoError) {
-    throw UsageBackendError("Usage backend not reached: " + reply.errorText.toStdString(), 0,
-                            std::move(parsed));
+    throw UsageBackendError("Usage backend not reached: " + reply.errorText.toStdString(), 0, std::move(parsed));
   }
   if (parsed.is_null()) co_return nlohmann::json::object();
   if (!parsed.is_object()) {
-    throw UsageBackendError("Usage backend's reply is not a record", reply.status,
-                            std::move(parsed));
+    throw UsageBackendError("Usage backend's reply is not a record", reply.status, std::move(parsed));
   }
   co_return parsed;
 }
 
 }  // namespace
 
-UsageBackendError::UsageBackendError(const std::string& message, int status,
-                                     nlohmann::json body)
+UsageBackendError::UsageBackendError(const std::string& message, int status, nlohmann::json body)
     : std::runtime_error(message), status_(status), body_(std::move(body)) {}
 
 UsageBackend::UsageBackend(QString baseUrl) : baseUrl_(std::move(baseUrl)) {}
 
-QCoro::Task<nlohmann::json> UsageBackend::createRecord(QString collection,
-                                                       nlohmann::json fields) const {
+QCoro::Task<nlohmann::json> UsageBackend::createRecord(QString collection, nlohmann::json fields) const {
   return postRecord(recordsUrl(baseUrl_, collection), QByteArray::fromStdString(fields.dump()));
 }
 
@@ -97,8 +92,6 @@ qint64 usageTimestampMillis() {
   return floor<milliseconds>(micros).count();
 }
 
-nlohmann::json usageRecordFields(qint64 timestamp) {
-  return nlohmann::json{{"timestamp", timestamp}};
-}
+nlohmann::json usageRecordFields(qint64 timestamp) { return nlohmann::json{{"timestamp", timestamp}}; }
 
 }  // namespace skyquill

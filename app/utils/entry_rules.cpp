@@ -17,8 +17,15 @@ bool isEcmaScriptWhiteSpace(QChar c) {
   const char16_t u = c.unicode();
   if (u >= 0x09 && u <= 0x0D) return true;
   switch (u) {
-    case 0x0020: case 0x00A0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+    case 0x0020:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
       return true;
     default:
       return u >= 0x2000 && u <= 0x200A;
@@ -27,8 +34,7 @@ bool isEcmaScriptWhiteSpace(QChar c) {
 
 bool isClearanceTextCharacter(QChar c) {
   const char16_t u = c.unicode();
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || isAsciiDigit(c) || u == '-' ||
-         isEcmaScriptWhiteSpace(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || isAsciiDigit(c) || u == '-' || isEcmaScriptWhiteSpace(c);
 }
 
 // Removes every code unit that the predicate rejects. An offset inside a

@@ -25,7 +25,8 @@ void InputRuleBinding::setHolder(TextHolder* holder) {
   if (holder == holder_) return;
   QObject::disconnect(holderConnection_);
   holder_ = holder;
-  if (holder_) holderConnection_ = connect(holder_, &TextHolder::replacedByProgram, this, &InputRuleBinding::showHolderValue);
+  if (holder_)
+    holderConnection_ = connect(holder_, &TextHolder::replacedByProgram, this, &InputRuleBinding::showHolderValue);
   showHolderValue();
   Q_EMIT holderChanged();
 }

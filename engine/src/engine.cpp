@@ -140,8 +140,8 @@ struct SqEngine_ {
 #endif
 
   void registerAssetFonts() {
-    QDirIterator fonts(assetsPath + QStringLiteral("/fonts"),
-                       {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files);
+    QDirIterator fonts(assetsPath + QStringLiteral("/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
+                       QDir::Files);
     assetFontFiles.clear();
     while (fonts.hasNext()) {
       assetFontFiles.push_back(fonts.next());
@@ -152,8 +152,7 @@ struct SqEngine_ {
 
   // The files whose change changes what the first frame looks like.
   QStringList firstLookIdentity() const {
-    return QStringList{QCoreApplication::applicationFilePath(), engineLibraryPath(), appLibraryPath} +
-           assetFontFiles;
+    return QStringList{QCoreApplication::applicationFilePath(), engineLibraryPath(), appLibraryPath} + assetFontFiles;
   }
 
   // Gives the hidden view the look of its first frame: the one kept from an
@@ -310,8 +309,9 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   engine->heapTrim.setInterval(1000);
   QObject::connect(&engine->heapTrim, &QTimer::timeout, [] { malloc_trim(0); });
 #endif
-  QObject::connect(view, &QQuickWindow::frameSwapped, engine->frameContext.get(),
-                   [engine] { engine->frameSwapped(); }, Qt::QueuedConnection);
+  QObject::connect(
+      view, &QQuickWindow::frameSwapped, engine->frameContext.get(), [engine] { engine->frameSwapped(); },
+      Qt::QueuedConnection);
 
   const QByteArray assets = engine->assetsPath.toUtf8();
 #ifdef _WIN32
@@ -320,11 +320,8 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
 #else
   const SqPathChar* assetsPath = assets.constData();
 #endif
-  const SqAppLaunch launch{engine,
-                           static_cast<int>(engine->arguments.size()),
-                           engine->arguments.empty() ? nullptr : engine->arguments.data(),
-                           assetsPath,
-                           &runApp};
+  const SqAppLaunch launch{engine, static_cast<int>(engine->arguments.size()),
+                           engine->arguments.empty() ? nullptr : engine->arguments.data(), assetsPath, &runApp};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
     controller->view.reset();
@@ -412,8 +409,8 @@ HWND createParkingWindow() {
     windowClass.lpszClassName = kParkingWindowClass;
     RegisterClassW(&windowClass);
   }
-  return CreateWindowExW(0, kParkingWindowClass, L"", WS_OVERLAPPED | WS_CLIPCHILDREN, 0, 0, 1, 1, nullptr,
-                         nullptr, instance, nullptr);
+  return CreateWindowExW(0, kParkingWindowClass, L"", WS_OVERLAPPED | WS_CLIPCHILDREN, 0, 0, 1, 1, nullptr, nullptr,
+                         instance, nullptr);
 }
 
 }  // namespace
@@ -435,8 +432,8 @@ SQ_ENGINE_API HWND SqViewGetHwnd(SqViewRef view) {
   return reinterpret_cast<HWND>(window->winId());
 }
 
-SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef controller, HWND, UINT, WPARAM,
-                                                            LPARAM, LRESULT*) {
+SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef controller, HWND, UINT, WPARAM, LPARAM,
+                                                            LRESULT*) {
   // Qt handles the messages of its own window; the host's top-level window
   // carries nothing the engine needs to intercept.
   (void)controller;

@@ -101,8 +101,7 @@ void presetFirstLook(QWindow* window, const QImage& frame) {
   std::free(geometry);
   // 32-bit pixels in the server's byte order, as QImage holds RGB32 here.
   if ((depth != 24 && depth != 32) || xcb_get_setup(connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return;
-  const QImage image =
-      frame.convertToFormat(depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  const QImage image = frame.convertToFormat(depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 
   const xcb_pixmap_t pixmap = xcb_generate_id(connection);
   xcb_create_pixmap(connection, depth, pixmap, id, static_cast<uint16_t>(image.width()),

@@ -56,9 +56,8 @@ QString firstLookCacheFile(const QQuickWindow& window, const QStringList& identi
   }
   // Named by graphics API first, so that a start with the other renderer
   // keeps its own frame.
-  const QString name = QLatin1String(kFilePrefix) + QString::number(api) +
-                       QLatin1Char('-') + QString::fromLatin1(key.result().toHex().left(32)) +
-                       QLatin1String(kFileSuffix);
+  const QString name = QLatin1String(kFilePrefix) + QString::number(api) + QLatin1Char('-') +
+                       QString::fromLatin1(key.result().toHex().left(32)) + QLatin1String(kFileSuffix);
   return QDir(folder).filePath(name);
 }
 
@@ -90,10 +89,10 @@ void storeFirstLook(const QString& file, const QImage& frame) {
     // The API part of the name, up to its dash.
     const QString sameApi = target.fileName().section(QLatin1Char('-'), 0, 2);
     // Frames of earlier builds and sizes, and what an interrupted write left.
-    const QStringList kept = folder.entryList(
-        {sameApi + QLatin1String("-*") + QLatin1String(kFileSuffix),
-         sameApi + QLatin1String("-*") + QLatin1String(kFileSuffix) + QLatin1String(".*")},
-        QDir::Files);
+    const QStringList kept =
+        folder.entryList({sameApi + QLatin1String("-*") + QLatin1String(kFileSuffix),
+                          sameApi + QLatin1String("-*") + QLatin1String(kFileSuffix) + QLatin1String(".*")},
+                         QDir::Files);
     for (const QString& name : kept)
       if (name != target.fileName()) folder.remove(name);
     // The window is opaque: no alpha channel, so that the kept frame loads

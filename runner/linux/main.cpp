@@ -17,9 +17,12 @@ void showOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
 
 int main(int argc, char** argv) {
   std::vector<const char*> arguments(argv + 1, argv + argc);
-  const SqAppBundle bundle{
-      "data/assets", "data/icudtl.dat", "data/app.so", "",
-      static_cast<int>(arguments.size()), arguments.empty() ? nullptr : arguments.data()};
+  const SqAppBundle bundle{"data/assets",
+                           "data/icudtl.dat",
+                           "data/app.so",
+                           "",
+                           static_cast<int>(arguments.size()),
+                           arguments.empty() ? nullptr : arguments.data()};
 
   SqEngineRef engine = SqEngineCreate(&bundle);
   SqViewControllerRef controller = nullptr;

@@ -5,9 +5,7 @@
 
 #include <cwchar>
 
-std::vector<std::string> ArgumentsFromCommandLine() {
-  return ArgumentsFromCommandLine(GetCommandLineW());
-}
+std::vector<std::string> ArgumentsFromCommandLine() { return ArgumentsFromCommandLine(GetCommandLineW()); }
 
 std::vector<std::string> ArgumentsFromCommandLine(const wchar_t* commandLine) {
   int count = 0;
@@ -30,16 +28,14 @@ std::string Utf8FromWide(const wchar_t* wide) {
   }
   // WC_ERR_INVALID_CHARS rejects an unpaired surrogate instead of writing a
   // replacement character, so such an argument becomes empty.
-  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1,
-                                       nullptr, 0, nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
   const int length = size - 1;  // the size counts the terminating zero
   if (size == 0 || length == 0) {
     return {};
   }
   std::string text(static_cast<size_t>(length), '\0');
-  const int converted = WideCharToMultiByte(
-      CP_UTF8, WC_ERR_INVALID_CHARS, wide, static_cast<int>(std::wcslen(wide)),
-      text.data(), length, nullptr, nullptr);
+  const int converted = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, static_cast<int>(std::wcslen(wide)),
+                                            text.data(), length, nullptr, nullptr);
   if (converted == 0) {
     return {};
   }

@@ -36,8 +36,7 @@ int RunHost() {
   bundle.entryArguments = ArgumentsFromCommandLine();
 
   HostWindow window(bundle);
-  if (!window.Create(L"skyquill", Win32Window::Point(10, 10),
-                     Win32Window::Size(1280, 720))) {
+  if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(1280, 720))) {
     return 1;
   }
   window.SetQuitWhenClosed(true);

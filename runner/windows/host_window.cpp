@@ -5,9 +5,7 @@
 
 namespace {
 
-void ShowOnFirstFrame(void* userData) {
-  static_cast<HostWindow*>(userData)->Show();
-}
+void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->Show(); }
 
 }  // namespace
 
@@ -43,9 +41,7 @@ bool HostWindow::OnWindowCreated() {
 
   SqEngineRef newEngine = SqEngineCreate(&engineBundle);
   // The view controller takes the engine over.
-  SqViewControllerRef controller =
-      newEngine != nullptr ? SqViewControllerCreate(width, height, newEngine)
-                           : nullptr;
+  SqViewControllerRef controller = newEngine != nullptr ? SqViewControllerCreate(width, height, newEngine) : nullptr;
   engine = controller != nullptr ? newEngine : nullptr;
   viewController.reset(controller);
 
@@ -74,13 +70,10 @@ void HostWindow::OnWindowDestroyed() {
   Win32Window::OnWindowDestroyed();
 }
 
-LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                  LPARAM lparam) noexcept {
+LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (viewController) {
     LRESULT result = 0;
-    if (SqViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd,
-                                                 message, wparam, lparam,
-                                                 &result)) {
+    if (SqViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd, message, wparam, lparam, &result)) {
       return result;
     }
   }

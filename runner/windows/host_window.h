@@ -18,20 +18,15 @@ class HostWindow : public Win32Window {
   ~HostWindow() override;
 
  protected:
-  LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
-                        LPARAM lparam) noexcept override;
+  LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
   bool OnWindowCreated() override;
   void OnWindowDestroyed() override;
 
  private:
   struct ViewControllerRelease {
-    void operator()(SqViewControllerRef controller) const {
-      SqViewControllerDestroy(controller);
-    }
+    void operator()(SqViewControllerRef controller) const { SqViewControllerDestroy(controller); }
   };
-  using ViewControllerHandle =
-      std::unique_ptr<std::remove_pointer_t<SqViewControllerRef>,
-                      ViewControllerRelease>;
+  using ViewControllerHandle = std::unique_ptr<std::remove_pointer_t<SqViewControllerRef>, ViewControllerRelease>;
 
   AppBundle bundle;
   ViewControllerHandle viewController;

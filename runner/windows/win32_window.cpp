@@ -25,8 +25,7 @@ constexpr WORD kApplicationIconId = 101;
 // builds; 20 is the documented one.
 constexpr DWORD kImmersiveDarkModeAttribute = 20;
 
-constexpr wchar_t kPersonalizeKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 constexpr double kBaseDpi = 96.0;
 
@@ -45,8 +44,7 @@ void EnableNonClientDpiScalingWhereAvailable(HWND hwnd) {
   using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
   FARPROC address = GetProcAddress(user32, "EnableNonClientDpiScaling");
   if (address != nullptr) {
-    auto enable = reinterpret_cast<EnableNonClientDpiScalingFunction>(
-        reinterpret_cast<void*>(address));
+    auto enable = reinterpret_cast<EnableNonClientDpiScalingFunction>(reinterpret_cast<void*>(address));
     enable(hwnd);
   }
   FreeLibrary(user32);
@@ -61,8 +59,7 @@ Win32Window::~Win32Window() {
   Destroy();
 }
 
-bool Win32Window::Create(const std::wstring& title, const Point& origin,
-                         const Size& size) {
+bool Win32Window::Create(const std::wstring& title, const Point& origin, const Size& size) {
   Destroy();
 
   if (!classRegistered) {
@@ -72,8 +69,7 @@ bool Win32Window::Create(const std::wstring& title, const Point& origin,
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon =
-        LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kApplicationIconId));
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kApplicationIconId));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = nullptr;
     windowClass.lpszMenuName = nullptr;
@@ -89,11 +85,9 @@ bool Win32Window::Create(const std::wstring& title, const Point& origin,
   const double scale = SqGetDpiForMonitor(monitor) / kBaseDpi;
 
   // No WS_VISIBLE: the window is shown once the first frame is drawn.
-  HWND handle = CreateWindowExW(
-      0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
-      Scale(origin.x, scale), Scale(origin.y, scale), Scale(size.width, scale),
-      Scale(size.height, scale), nullptr, nullptr, GetModuleHandleW(nullptr),
-      this);
+  HWND handle = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale),
+                                Scale(origin.y, scale), Scale(size.width, scale), Scale(size.height, scale), nullptr,
+                                nullptr, GetModuleHandleW(nullptr), this);
   if (handle == nullptr) {
     return false;
   }
@@ -102,9 +96,7 @@ bool Win32Window::Create(const std::wstring& title, const Point& origin,
   return OnWindowCreated();
 }
 
-bool Win32Window::Show() {
-  return ShowWindow(windowHandle, SW_SHOWNORMAL) != FALSE;
-}
+bool Win32Window::Show() { return ShowWindow(windowHandle, SW_SHOWNORMAL) != FALSE; }
 
 void Win32Window::Destroy() {
   OnWindowDestroyed();
@@ -123,8 +115,7 @@ void Win32Window::AttachContent(HWND content) {
   SetParent(content, windowHandle);
   RECT frame;
   GetClientRect(windowHandle, &frame);
-  MoveWindow(content, frame.left, frame.top, frame.right - frame.left,
-             frame.bottom - frame.top, TRUE);
+  MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
   SetFocus(childContent);
 }
 
@@ -134,13 +125,9 @@ RECT Win32Window::GetClientBounds() {
   return frame;
 }
 
-void Win32Window::SetQuitWhenClosed(bool quitWhenClosed) {
-  this->quitWhenClosed = quitWhenClosed;
-}
+void Win32Window::SetQuitWhenClosed(bool quitWhenClosed) { this->quitWhenClosed = quitWhenClosed; }
 
-LRESULT CALLBACK Win32Window::WindowProcedure(HWND hwnd, UINT message,
-                                              WPARAM wparam,
-                                              LPARAM lparam) noexcept {
+LRESULT CALLBACK Win32Window::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     auto* window = static_cast<Win32Window*>(create->lpCreateParams);
@@ -150,16 +137,14 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND hwnd, UINT message,
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   // Messages before WM_NCCREATE find no object.
-  auto* window =
-      reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (window != nullptr) {
     return window->HandleMessage(hwnd, message, wparam, lparam);
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                   LPARAM lparam) noexcept {
+LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   switch (message) {
     case WM_DESTROY:
       // Cleared first, so that Destroy does not destroy the window again.
@@ -172,10 +157,8 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
 
     case WM_DPICHANGED: {
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left,
-                   suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
 
@@ -183,8 +166,7 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
       // Minimising too: the client area is then empty and so is the content.
       const RECT frame = GetClientBounds();
       if (childContent != nullptr) {
-        MoveWindow(childContent, frame.left, frame.top,
-                   frame.right - frame.left, frame.bottom - frame.top, TRUE);
+        MoveWindow(childContent, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
       }
       return 0;
     }
@@ -211,13 +193,11 @@ void Win32Window::OnWindowDestroyed() {}
 void Win32Window::ApplyTitleBarTheme(HWND hwnd) {
   DWORD lightTheme = 0;
   DWORD size = sizeof(lightTheme);
-  if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme",
-                   RRF_RT_REG_DWORD, nullptr, &lightTheme,
+  if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &lightTheme,
                    &size) != ERROR_SUCCESS) {
     return;
   }
   // Set both ways, so that a change back from dark to light shows too.
   const BOOL dark = lightTheme == 0 ? TRUE : FALSE;
-  win32_seams::setWindowAttribute(hwnd, kImmersiveDarkModeAttribute, &dark,
-                                  sizeof(dark));
+  win32_seams::setWindowAttribute(hwnd, kImmersiveDarkModeAttribute, &dark, sizeof(dark));
 }

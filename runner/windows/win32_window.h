@@ -13,8 +13,7 @@ extern const wchar_t kWindowClassName[];
 // procedure. Both point at the system's functions unless a test swaps them.
 namespace win32_seams {
 using SetWindowAttributeFunction = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
-using DefaultWindowProcedureFunction = LRESULT(WINAPI*)(HWND, UINT, WPARAM,
-                                                        LPARAM);
+using DefaultWindowProcedureFunction = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
 extern SetWindowAttributeFunction setWindowAttribute;
 extern DefaultWindowProcedureFunction defaultWindowProcedure;
 }  // namespace win32_seams
@@ -63,17 +62,14 @@ class Win32Window {
 
   HWND GetHandle() const { return windowHandle; }
 
-  static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message,
-                                          WPARAM wparam,
-                                          LPARAM lparam) noexcept;
+  static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
   // Follows the user's light or dark app setting in the title bar; leaves it
   // alone when the setting cannot be read.
   static void ApplyTitleBarTheme(HWND hwnd);
 
  protected:
-  virtual LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                LPARAM lparam) noexcept;
+  virtual LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
   // Runs at the end of Create, whose result it becomes.
   virtual bool OnWindowCreated();

@@ -8,13 +8,14 @@ namespace {
 std::string navlogFix(int index) {
   const std::string n = std::to_string(index);
   return R"({"ident": "WP)" + n + R"(", "name": "WAYPOINT )" + n +
-         R"(", "type": "wpt", "icao_region": "ED", "frequency": {}, "pos_lat": "50.)" + n +
-         R"(", "pos_long": "8.)" + n +
+         R"(", "type": "wpt", "icao_region": "ED", "frequency": {}, "pos_lat": "50.)" + n + R"(", "pos_long": "8.)" +
+         n +
          R"(", "stage": "CRZ", "via_airway": "Y163", "is_sid_star": "0", "distance": "12",)"
          R"( "track_true": "162", "track_mag": "159", "heading_true": "165", "heading_mag": "162",)"
          R"( "altitude_feet": "24000", "ind_airspeed": "298", "true_airspeed": "421", "mach": "0.70",)"
          R"( "mach_thousandths": "700", "wind_component": "-14", "groundspeed": "407",)"
-         R"( "time_leg": "106", "time_total": ")" + n +
+         R"( "time_leg": "106", "time_total": ")" +
+         n +
          R"(", "fuel_flow": "2510", "fuel_leg": "74", "fuel_totalused": "1210",)"
          R"( "fuel_min_onboard": "4120", "fuel_plan_onboard": "6840", "oat": "-33", "oat_isa_dev": "0",)"
          R"( "wind_dir": "250", "wind_spd": "21", "shear": "1", "tropopause_feet": "35840",)"
@@ -26,8 +27,8 @@ std::string navlogFix(int index) {
 
 }  // namespace
 
-QByteArray flightPlanJson(std::string_view generalMember, std::string_view destinationMember,
-                          int navlogFixes, int briefingBytes) {
+QByteArray flightPlanJson(std::string_view generalMember, std::string_view destinationMember, int navlogFixes,
+                          int briefingBytes) {
   std::string plan;
   plan.reserve(std::size_t(navlogFixes) * 1100 + std::size_t(briefingBytes) + 4096);
   const auto member = [&plan](std::string_view text) {

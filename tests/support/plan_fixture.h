@@ -26,7 +26,7 @@ inline constexpr std::string_view kDestinationMember =
 // `navlogFixes` fixes of about 1 kB each, the briefing text about
 // `briefingBytes` bytes.
 QByteArray flightPlanJson(std::string_view generalMember = kGeneralMember,
-                          std::string_view destinationMember = kDestinationMember,
-                          int navlogFixes = 3, int briefingBytes = 200);
+                          std::string_view destinationMember = kDestinationMember, int navlogFixes = 3,
+                          int briefingBytes = 200);
 
 }  // namespace skyquill::simbrief::testing

@@ -24,8 +24,7 @@ std::string describeFailure(const char* call, unsigned long code) {
 
 std::optional<std::wstring> roamingAppDataFolder() {
   PWSTR path = nullptr;
-  const HRESULT result =
-      SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path);
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path);
   // The caller frees the buffer whether the call succeeded or not.
   std::optional<std::wstring> folder;
   if (SUCCEEDED(result) && path != nullptr) {
@@ -34,8 +33,7 @@ std::optional<std::wstring> roamingAppDataFolder() {
   CoTaskMemFree(path);
   if (FAILED(result)) {
     if (result == E_FAIL || result == E_INVALIDARG) {
-      throw SettingsFolderError(describeFailure(
-          "SHGetKnownFolderPath", static_cast<unsigned long>(result)));
+      throw SettingsFolderError(describeFailure("SHGetKnownFolderPath", static_cast<unsigned long>(result)));
     }
     return std::nullopt;
   }
@@ -46,8 +44,7 @@ std::wstring executablePath() {
   wchar_t buffer[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
   if (length == 0) {
-    throw SettingsFolderError(
-        describeFailure("GetModuleFileNameW", GetLastError()));
+    throw SettingsFolderError(describeFailure("GetModuleFileNameW", GetLastError()));
   }
   return std::wstring(buffer, length);
 }
@@ -57,8 +54,7 @@ struct VersionStrings {
   std::optional<std::wstring> product;
 };
 
-std::optional<std::wstring> queryVersionString(const std::vector<BYTE>& record,
-                                               std::wstring_view name) {
+std::optional<std::wstring> queryVersionString(const std::vector<BYTE>& record, std::wstring_view name) {
   // US English, code page 1252 first, then Unicode.
   for (const wchar_t* codePage : {L"04e4", L"04b0"}) {
     std::wstring query = L"\\StringFileInfo\\0409";
@@ -67,8 +63,7 @@ std::optional<std::wstring> queryVersionString(const std::vector<BYTE>& record,
     query += name;
     void* value = nullptr;
     UINT length = 0;
-    if (VerQueryValueW(record.data(), query.c_str(), &value, &length) &&
-        value != nullptr) {
+    if (VerQueryValueW(record.data(), query.c_str(), &value, &length) && value != nullptr) {
       const auto* text = static_cast<const wchar_t*>(value);
       // The length may or may not count the terminating zero.
       size_t size = 0;
@@ -103,8 +98,7 @@ VersionStrings readVersionStrings(const std::wstring& path) {
 
 std::wstring fileNameWithoutExtension(const std::wstring& path) {
   const size_t separator = path.find_last_of(L"\\/");
-  std::wstring name =
-      separator == std::wstring::npos ? path : path.substr(separator + 1);
+  std::wstring name = separator == std::wstring::npos ? path : path.substr(separator + 1);
   const size_t dot = name.rfind(L'.');
   if (dot != std::wstring::npos) {
     name.erase(dot);
@@ -114,8 +108,7 @@ std::wstring fileNameWithoutExtension(const std::wstring& path) {
 
 bool isFolder(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace
@@ -128,8 +121,7 @@ std::optional<std::wstring> findWindowsSettingsFolder() {
   const std::wstring executable = executablePath();
 
   const VersionStrings strings = readVersionStrings(executable);
-  std::wstring subFolder =
-      strings.product.value_or(fileNameWithoutExtension(executable));
+  std::wstring subFolder = strings.product.value_or(fileNameWithoutExtension(executable));
   if (strings.company) {
     subFolder = *strings.company + L"\\" + subFolder;
   }

@@ -65,8 +65,7 @@ SQ_ENGINE_API void SqEngineDestroy(SqEngineRef engine);
 
 // Takes the engine over, also when it fails (the engine is then released).
 // Width and height are physical pixels. Null on failure.
-SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height,
-                                                         SqEngineRef engine);
+SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, SqEngineRef engine);
 
 // Shuts down and releases the view, its window and the engine.
 SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller);
@@ -80,9 +79,7 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller);
 // dropped. It is called on the thread that runs the event loop. A view that
 // is not yet shown draws the frame offscreen; that frame is what its window
 // shows from the moment it appears until its own first frame is on screen.
-SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine,
-                                                SqNextFrameCallback callback,
-                                                void* userData);
+SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameCallback callback, void* userData);
 
 // Reads the system's installed fonts again.
 SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine);
@@ -96,9 +93,8 @@ SQ_ENGINE_API HWND SqViewGetHwnd(SqViewRef view);
 
 // Offers a message of the host's top-level window to the engine. Returns true
 // when the engine handled it; *result then holds the value to return for it.
-SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(
-    SqViewControllerRef controller, HWND hwnd, UINT message, WPARAM wparam,
-    LPARAM lparam, LRESULT* result);
+SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef controller, HWND hwnd, UINT message,
+                                                            WPARAM wparam, LPARAM lparam, LRESULT* result);
 
 // 96 at 100 % scaling.
 SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor);

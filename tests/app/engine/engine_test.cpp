@@ -16,7 +16,9 @@ namespace {
 
 // The bundle as the host gives it: paths relative to the executable's folder.
 QByteArray relativeToTests(const char* path) {
-  return QDir(QCoreApplication::applicationDirPath()).relativeFilePath(QStringLiteral(SKYQUILL_STAGE_DIR "/") + path).toUtf8();
+  return QDir(QCoreApplication::applicationDirPath())
+      .relativeFilePath(QStringLiteral(SKYQUILL_STAGE_DIR "/") + path)
+      .toUtf8();
 }
 
 struct FrameRecord {
@@ -117,8 +119,10 @@ TEST_P(LinuxHostWithoutDisplay, SaysSoAndExitsWithOne) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  if (GetParam().display != nullptr) environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(GetParam().display));
-  else environment.remove(QStringLiteral("DISPLAY"));
+  if (GetParam().display != nullptr)
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(GetParam().display));
+  else
+    environment.remove(QStringLiteral("DISPLAY"));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir::tempPath());
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(SKYQUILL_HOST_PROGRAM), {});

@@ -25,9 +25,9 @@ class XServer {
   XServer() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) return;
-    process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
+    process_.start(xvfb,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!process_.waitForStarted(5000)) return;
     for (int i = 0; i < 50 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
     const QByteArray number = process_.readLine().trimmed();
@@ -73,12 +73,14 @@ QProcessEnvironment hostEnvironment(const QString& display, const QString& confi
   // Mesa keeps its compiled shaders where it always does: an empty shader
   // cache would make every OpenGL start here as slow as the machine's first.
   if (!environment.contains(QStringLiteral("MESA_SHADER_CACHE_DIR")))
-    environment.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"),
-                       QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                           QStringLiteral("/mesa_shader_cache"));
+    environment.insert(
+        QStringLiteral("MESA_SHADER_CACHE_DIR"),
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/mesa_shader_cache"));
   environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
-  if (renderer[0] != '\0') environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromUtf8(renderer));
-  else environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+  if (renderer[0] != '\0')
+    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromUtf8(renderer));
+  else
+    environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
   // Under the sanitizers the timed host runs with quick stack unwinding and
   // no leak report: slow unwinding on every allocation would swamp the
   // timings, and the in-process engine tests check the same code for leaks.
@@ -200,8 +202,8 @@ TEST(HostFirstLookCache, EachRendererKeepsItsOwnFrame) {
   QTemporaryDir configHome;
   QTemporaryDir cacheHome;
   auto start = [&](const char* renderer) {
-    expectDrawnFromTheMapOn(
-        watchHost(hostEnvironment(server.display(), configHome.path(), cacheHome.path(), renderer)), kLightTopBar);
+    expectDrawnFromTheMapOn(watchHost(hostEnvironment(server.display(), configHome.path(), cacheHome.path(), renderer)),
+                            kLightTopBar);
   };
   start("software");
   const QStringList software = keptFirstLooks(cacheHome.path());

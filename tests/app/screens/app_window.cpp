@@ -86,8 +86,12 @@ AppWindow::AppWindow() {
   }();
   (void)softwareScene;
   // The bundle as the host hands it over, with the staged files.
-  const SqAppBundle bundle{SKYQUILL_STAGE_DIR "/data/assets", SKYQUILL_STAGE_DIR "/data/icudtl.dat",
-                           SKYQUILL_STAGE_DIR "/data/app.so", "", 0, nullptr};
+  const SqAppBundle bundle{SKYQUILL_STAGE_DIR "/data/assets",
+                           SKYQUILL_STAGE_DIR "/data/icudtl.dat",
+                           SKYQUILL_STAGE_DIR "/data/app.so",
+                           "",
+                           0,
+                           nullptr};
   SqEngineRef engine = SqEngineCreate(&bundle);
   if (engine != nullptr) controller_ = SqViewControllerCreate(1280, 720, engine);
   if (controller_ == nullptr) {
@@ -119,9 +123,7 @@ AppWindow::~AppWindow() { SqViewControllerDestroy(controller_); }
 
 QQuickItem* AppWindow::navigation() const { return findItem(root_, QStringLiteral("navigation")); }
 
-QQuickItem* AppWindow::topScreen() const {
-  return qvariant_cast<QQuickItem*>(navigation()->property("currentItem"));
-}
+QQuickItem* AppWindow::topScreen() const { return qvariant_cast<QQuickItem*>(navigation()->property("currentItem")); }
 
 int AppWindow::screenCount() const { return navigation()->property("depth").toInt(); }
 
@@ -167,8 +169,10 @@ void AppWindow::scrollIntoView(QQuickItem* item) {
     if (!view->inherits("QQuickFlickable")) continue;
     const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
     qreal contentY = view->property("contentY").toReal();
-    if (shown.top() < 0) contentY += shown.top();
-    else if (shown.bottom() > view->height()) contentY += shown.bottom() - view->height();
+    if (shown.top() < 0)
+      contentY += shown.top();
+    else if (shown.bottom() > view->height())
+      contentY += shown.bottom() - view->height();
     view->setProperty("contentY", contentY);
   }
   QCoreApplication::processEvents();

@@ -17,9 +17,7 @@ class HomeScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { useFreshSettingsFolder(); }
 
-  TextHolder* holder(const char* name) {
-    return qvariant_cast<TextHolder*>(app.topState()->property(name));
-  }
+  TextHolder* holder(const char* name) { return qvariant_cast<TextHolder*>(app.topState()->property(name)); }
 
   AppWindow app;
 };
@@ -79,8 +77,8 @@ TEST_F(HomeScreen, EnterMovesFocusAlongTheChainAndTheLastLeavesNothingFocused) {
     EXPECT_TRUE(app.item(next)->hasActiveFocus()) << next;
   }
   app.pressKey(Qt::Key_Return);
-  for (const char* field : {"clearanceLimitField", "routeField", "altitudeField", "frequencyField",
-                            "simbriefIdField", "nextButton", "skipToEndButton", "loadSimbriefButton"})
+  for (const char* field : {"clearanceLimitField", "routeField", "altitudeField", "frequencyField", "simbriefIdField",
+                            "nextButton", "skipToEndButton", "loadSimbriefButton"})
     EXPECT_FALSE(app.item(field)->hasActiveFocus()) << field;
   EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
 }
@@ -170,12 +168,16 @@ TEST_F(HomeScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
 }
 
 TEST_F(HomeScreen, EveryControlHasAnAccessibleName) {
-  const std::pair<const char*, const char*> controls[] = {
-      {"clearanceLimitField", "Clearance Limit"}, {"routeField", "Route/Sid"},
-      {"altitudeField", "Altitude"},              {"frequencyField", "Departure Frequency"},
-      {"simbriefIdField", "SimBrief Pilot ID"},  {"saveSimbriefIdBox", "Save SimBrief ID"},
-      {"loadSimbriefButton", "Load SimBrief Data"}, {"nextButton", "Next"},
-      {"skipToEndButton", "Skip to end"},        {"themeButton", "Light theme"}};
+  const std::pair<const char*, const char*> controls[] = {{"clearanceLimitField", "Clearance Limit"},
+                                                          {"routeField", "Route/Sid"},
+                                                          {"altitudeField", "Altitude"},
+                                                          {"frequencyField", "Departure Frequency"},
+                                                          {"simbriefIdField", "SimBrief Pilot ID"},
+                                                          {"saveSimbriefIdBox", "Save SimBrief ID"},
+                                                          {"loadSimbriefButton", "Load SimBrief Data"},
+                                                          {"nextButton", "Next"},
+                                                          {"skipToEndButton", "Skip to end"},
+                                                          {"themeButton", "Light theme"}};
   for (const auto& [objectName, accessibleName] : controls) {
     QQuickItem* control = app.item(objectName);
     ASSERT_NE(control, nullptr) << objectName;

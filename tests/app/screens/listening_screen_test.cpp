@@ -15,10 +15,8 @@
 namespace skyquill::testing {
 namespace {
 
-const std::pair<const char*, const char*> kHome[] = {{"clearanceLimitField", "EDDM"},
-                                                     {"routeField", "KEPEK1A"},
-                                                     {"altitudeField", "5000"},
-                                                     {"frequencyField", "11850"}};
+const std::pair<const char*, const char*> kHome[] = {
+    {"clearanceLimitField", "EDDM"}, {"routeField", "KEPEK1A"}, {"altitudeField", "5000"}, {"frequencyField", "11850"}};
 
 class ListeningScreen : public ::testing::Test {
  protected:
@@ -84,8 +82,11 @@ TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTh
   const struct {
     const char* field;
     const char* typed;
-  } chain[] = {{"actualClearanceLimit", "EDDF"}, {"actualRoute", "DCT"}, {"actualAltitude", "350"},
-               {"actualFrequency", "1218"}, {"actualSquawk", "7000"}};
+  } chain[] = {{"actualClearanceLimit", "EDDF"},
+               {"actualRoute", "DCT"},
+               {"actualAltitude", "350"},
+               {"actualFrequency", "1218"},
+               {"actualSquawk", "7000"}};
   app.item("actualClearanceLimit")->forceActiveFocus();
   for (const auto& step : chain) {
     ASSERT_TRUE(app.item(step.field)->hasActiveFocus()) << step.field;
@@ -97,9 +98,11 @@ TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTh
   ASSERT_TRUE(app.item("proceedButton")->hasActiveFocus());
   app.pressKey(Qt::Key_Enter);  // the keypad's Enter, like Return
   ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
-  const std::pair<const char*, const char*> summary[] = {
-      {"summaryClearanceLimitValue", "EDDF"}, {"summaryRouteValue", "DCT"},   {"summaryAltitudeValue", "FL350"},
-      {"summaryFrequencyValue", "121.8"},     {"summarySquawkValue", "7000"}};
+  const std::pair<const char*, const char*> summary[] = {{"summaryClearanceLimitValue", "EDDF"},
+                                                         {"summaryRouteValue", "DCT"},
+                                                         {"summaryAltitudeValue", "FL350"},
+                                                         {"summaryFrequencyValue", "121.8"},
+                                                         {"summarySquawkValue", "7000"}};
   for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
 }
 

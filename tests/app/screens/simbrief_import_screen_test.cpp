@@ -38,8 +38,8 @@ struct HomeEntries {
   friend bool operator==(const HomeEntries&, const HomeEntries&) = default;
   friend std::ostream& operator<<(std::ostream& out, const HomeEntries& e) {
     return out << '[' << e.clearanceLimit.toStdString() << '|' << e.route.toStdString() << '|'
-               << e.altitude.toStdString() << '|' << e.frequency.toStdString() << '|' << e.squawk.toStdString()
-               << '|' << e.simbriefId.toStdString() << ']';
+               << e.altitude.toStdString() << '|' << e.frequency.toStdString() << '|' << e.squawk.toStdString() << '|'
+               << e.simbriefId.toStdString() << ']';
   }
 };
 
@@ -68,17 +68,15 @@ class SimbriefImport : public ::testing::Test {
     if (home == nullptr) home = app.screenAt(0);
     auto shown = [&](const char* field) { return app.findItem(home, field)->property("text").toString(); };
     QObject* state = qvariant_cast<QObject*>(home->property("screenState"));
-    return {shown("clearanceLimitField"), shown("routeField"),  shown("altitudeField"),
-            shown("frequencyField"),      holder(state, "squawk")->text(), shown("simbriefIdField")};
+    return {shown("clearanceLimitField"),    shown("routeField"),     shown("altitudeField"), shown("frequencyField"),
+            holder(state, "squawk")->text(), shown("simbriefIdField")};
   }
   void replaceSimbriefId(const QString& id) {
     app.click("simbriefIdField");
     app.pressKey(Qt::Key_A, Qt::ControlModifier);
     app.typeText(id);
   }
-  QByteArray storedIdMember(const QString& id) const {
-    return "\"sq.pref.simbrief_id\":\"" + id.toUtf8() + '"';
-  }
+  QByteArray storedIdMember(const QString& id) const { return "\"sq.pref.simbrief_id\":\"" + id.toUtf8() + '"'; }
 
   SettingsFolder settings;
   HttpPeer simbrief;
@@ -105,11 +103,13 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
       {"status 404", {.status = 404, .body = "Not found"}, false},
       {"status 500", {.status = 500, .body = plan().body}, false},
       {"status 407 asking for proxy credentials",
-       {.status = 407, .body = "", .headers = {{"Proxy-Authenticate", R"(Basic realm="proxy")"}}}, false},
+       {.status = 407, .body = "", .headers = {{"Proxy-Authenticate", R"(Basic realm="proxy")"}}},
+       false},
       {"status 302 without Location", {.status = 302, .body = plan().body}, false},
       {"plan without destination", plan(""), true},
       // The reason is shown, not the megabyte it broke off in.
-      {"a route cut off after 1 MiB", {.status = 200, .body = R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
+      {"a route cut off after 1 MiB",
+       {.status = 200, .body = R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
        true},
   };
   for (const FailureCase& importCase : cases) {

@@ -58,10 +58,8 @@ struct WorkflowCase {
   std::vector<Entry> afterProceed = {};
 };
 
-const std::vector<Entry> kHome = {{"clearanceLimitField", "EDDM"},
-                                  {"routeField", "KEPEK1A"},
-                                  {"altitudeField", "5000"},
-                                  {"frequencyField", "11850"}};
+const std::vector<Entry> kHome = {
+    {"clearanceLimitField", "EDDM"}, {"routeField", "KEPEK1A"}, {"altitudeField", "5000"}, {"frequencyField", "11850"}};
 std::vector<Entry> homeWithAltitude(std::string altitude) {
   std::vector<Entry> home = kHome;
   home[2].text = std::move(altitude);
@@ -87,9 +85,9 @@ const WorkflowCase kWorkflowCases[] = {
     {.name = "TypedValuesWinAndTheListeningRulesShapeThem",
      .home = kHome,
      .listening = {type("actualClearanceLimit", "LOWW/1"),  // no rule on this screen
-                   type("actualSquawk", "7-7 0 08"), shows("actualSquawk", "7700"),
-                   type("actualFrequency", "1.21.8"), shows("actualFrequency", "121.8"),
-                   type("actualFrequency", "55"), shows("actualFrequency", "121.85")},
+                   type("actualSquawk", "7-7 0 08"), shows("actualSquawk", "7700"), type("actualFrequency", "1.21.8"),
+                   shows("actualFrequency", "121.8"), type("actualFrequency", "55"),
+                   shows("actualFrequency", "121.85")},
      .summary = {"LOWW/1", "KEPEK1A", "5000", "121.85", "7700"}},
     {.name = "AltitudeTypedAndProceedClickedAtOnceBecomesAFlightLevel",
      .home = kHome,
@@ -112,8 +110,7 @@ const WorkflowCase kWorkflowCases[] = {
     {.name = "CopyReplacesWhatWasTyped",
      .home = kHome,
      .listening = {type("actualClearanceLimit", "EDDF"), copy("actualClearanceLimit"),
-                   shows("actualClearanceLimit", "EDDM"), copy("actualFrequency"),
-                   shows("actualFrequency", "118.50")},
+                   shows("actualClearanceLimit", "EDDM"), copy("actualFrequency"), shows("actualFrequency", "118.50")},
      .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""}},
     {.name = "SquawkCopyEmptiesTheTypedCode",
      .home = kHome,
@@ -147,10 +144,18 @@ TEST_P(Workflow, SummaryShowsTheFinalClearance) {
     for (const Step& step : workflow.listening) {
       const QString text = QString::fromStdString(step.text);
       switch (step.kind) {
-        case Step::Type: app.typeInto(step.field, text); break;
-        case Step::Copy: app.click(QString::fromUtf8(step.field) + "Copy"); break;
-        case Step::Focus: app.click(step.field); break;
-        case Step::Shows: EXPECT_EQ(app.text(step.field), text) << step.field; break;
+        case Step::Type:
+          app.typeInto(step.field, text);
+          break;
+        case Step::Copy:
+          app.click(QString::fromUtf8(step.field) + "Copy");
+          break;
+        case Step::Focus:
+          app.click(step.field);
+          break;
+        case Step::Shows:
+          EXPECT_EQ(app.text(step.field), text) << step.field;
+          break;
       }
     }
     const QPointer<QQuickItem> listening = app.topScreen();
@@ -163,10 +168,9 @@ TEST_P(Workflow, SummaryShowsTheFinalClearance) {
 
   ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
   const Summary& expected = workflow.summary;
-  const std::string* values[] = {&expected.clearanceLimit, &expected.route, &expected.altitude,
-                                 &expected.frequency, &expected.squawk};
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(app.text(kSummaryFields[i]).toStdString(), *values[i]) << kSummaryFields[i];
+  const std::string* values[] = {&expected.clearanceLimit, &expected.route, &expected.altitude, &expected.frequency,
+                                 &expected.squawk};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(app.text(kSummaryFields[i]).toStdString(), *values[i]) << kSummaryFields[i];
   EXPECT_EQ(app.screenCount(), workflow.skipToEnd ? 2 : 3);
 }
 
@@ -226,8 +230,7 @@ TEST_F(Navigation, HomeLeavesOneFreshScreenThatLoadsTheRememberedIdAgain) {
 
   // Everything typed before went with the screens that were removed.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !firstHome && !listening && !summary; }))
-      << "left alive: " << (firstHome ? "home " : "") << (listening ? "listening " : "")
-      << (summary ? "summary" : "");
+      << "left alive: " << (firstHome ? "home " : "") << (listening ? "listening " : "") << (summary ? "summary" : "");
 
   app.click("nextButton");
   for (const char* field : kExpectedFields) EXPECT_EQ(app.text(field), "") << field;

@@ -16,9 +16,7 @@
 namespace skyquill::testing {
 namespace {
 
-QByteArray nestedArrays(int depth) {
-  return "{\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
-}
+QByteArray nestedArrays(int depth) { return "{\"x\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}"; }
 
 // A file of `members` members, the application's two keys at the end.
 QByteArray manyMembers(int members) {
@@ -58,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"NulAlone", QByteArray("\0", 1)},
                       RefusedCase{"NulInsideAString", QByteArray("{\"sq.pref.simbrief_id\":\"1\0002\"}", 30)},
                       RefusedCase{"SecondValueAfterTheObject", R"({"sq.pref.isDarkMode":true}{})"},
-                      RefusedCase{"LargerThanAnySettingsFile",
-                                  "{\"x\":\"" + QByteArray(4 * 1024 * 1024, 'A') + "\"}"}),
+                      RefusedCase{"LargerThanAnySettingsFile", "{\"x\":\"" + QByteArray(4 * 1024 * 1024, 'A') + "\"}"}),
     [](const auto& info) { return info.param.name; });
 
 // --- Contents that load -------------------------------------------------------

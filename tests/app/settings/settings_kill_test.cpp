@@ -178,12 +178,14 @@ int runKills(const char* self, int kills) {
   ::waitpid(last.pid, &status, 0);
   drain(last.output);
   const QStringList remaining = temporaries(folder);
-  const bool lastWriteOk = WIFEXITED(status) && WEXITSTATUS(status) == 0 && readAll(path) == contentAfterWrite(fileId + 1);
+  const bool lastWriteOk =
+      WIFEXITED(status) && WEXITSTATUS(status) == 0 && readAll(path) == contentAfterWrite(fileId + 1);
 
-  std::printf("kills survived: %d of %d (%d during writes, %ld writes completed); "
-              "temporaries left by kills: %lld, after the next start: %lld\n",
-              survived, kills, duringWrites, fileId, static_cast<long long>(leftovers.size()),
-              static_cast<long long>(remaining.size()));
+  std::printf(
+      "kills survived: %d of %d (%d during writes, %ld writes completed); "
+      "temporaries left by kills: %lld, after the next start: %lld\n",
+      survived, kills, duringWrites, fileId, static_cast<long long>(leftovers.size()),
+      static_cast<long long>(remaining.size()));
   if (!lastWriteOk) {
     std::printf("the run after the kills did not write the next value\n");
   }

@@ -127,13 +127,15 @@ TEST_F(SettingsFolderTest, NewKeysAreAppendedAndAKeyWrittenAfterItsRemovalCounts
 
   EXPECT_TRUE(QCoro::waitFor(store.putString("simbrief_id", "123")));
   EXPECT_TRUE(QCoro::waitFor(store.putBool("extra", true)));
-  EXPECT_EQ(fileContent(), QByteArray(R"({"sq.pref.isDarkMode":false,"other":1,"sq.pref.simbrief_id":"123","sq.pref.extra":true})"));
+  EXPECT_EQ(fileContent(),
+            QByteArray(R"({"sq.pref.isDarkMode":false,"other":1,"sq.pref.simbrief_id":"123","sq.pref.extra":true})"));
 
   EXPECT_TRUE(QCoro::waitFor(store.erase("isDarkMode")));
   EXPECT_EQ(store.boolValue("isDarkMode"), std::nullopt);
   EXPECT_TRUE(QCoro::waitFor(store.putBool("isDarkMode", true)));
   EXPECT_TRUE(QCoro::waitFor(store.putString("simbrief_id", "456")));  // stays in place
-  EXPECT_EQ(fileContent(), QByteArray(R"({"other":1,"sq.pref.simbrief_id":"456","sq.pref.extra":true,"sq.pref.isDarkMode":true})"));
+  EXPECT_EQ(fileContent(),
+            QByteArray(R"({"other":1,"sq.pref.simbrief_id":"456","sq.pref.extra":true,"sq.pref.isDarkMode":true})"));
 }
 
 TEST_F(SettingsFolderTest, NonAsciiTextIsWrittenAsPlainUtf8AndReadBackByTheNextRun) {
@@ -233,9 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BackendCase{"NoFolderBackend", [] { setSettingsFolderFinder({}); }, false},
         BackendCase{"NoFileBackend", [] { setSettingsBackendFactory({}); }, false},
-        BackendCase{"FolderLookupThrows",
-                    [] { setSettingsFolderFinder([]() -> std::optional<QString> { throw std::runtime_error("E_FAIL"); }); },
-                    false},
+        BackendCase{
+            "FolderLookupThrows",
+            [] { setSettingsFolderFinder([]() -> std::optional<QString> { throw std::runtime_error("E_FAIL"); }); },
+            false},
         BackendCase{"NoFolder", [] { setSettingsFolderFinder([] { return std::optional<QString>(); }); }, true}),
     [](const auto& info) { return info.param.name; });
 
@@ -270,26 +273,30 @@ TEST_P(WriteFails, PrintsItsLineAndKeepsTheValueForTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, WriteFails,
-    ::testing::Values(
-        WriteFailureCase{"NoFolder", [](const QString&) { setSettingsFolderFinder([] { return std::optional<QString>(); }); },
-                         "Unable to determine where to write preferences.\n"},
-        WriteFailureCase{"NoFolderBackend", [](const QString&) { setSettingsFolderFinder({}); },
-                         "Unable to determine where to write preferences.\n"},
-        WriteFailureCase{"FolderLookupThrows",
-                         [](const QString&) {
-                           setSettingsFolderFinder([]() -> std::optional<QString> { throw std::runtime_error("E_INVALIDARG"); });
-                         },
-                         "Error saving preferences to disk: E_INVALIDARG\n"},
-        WriteFailureCase{"FolderIsARegularFile",
-                         [](const QString& folder) {
-                           ASSERT_TRUE(QDir(folder).removeRecursively());
-                           QFile blocker(folder);
-                           ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-                         },
-                         "Error saving preferences to disk: "},
-        WriteFailureCase{"FileIsAFolder",
-                         [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkpath("settings.json")); },
-                         "Error saving preferences to disk: "}),
+    ::testing::Values(WriteFailureCase{"NoFolder",
+                                       [](const QString&) {
+                                         setSettingsFolderFinder([] { return std::optional<QString>(); });
+                                       },
+                                       "Unable to determine where to write preferences.\n"},
+                      WriteFailureCase{"NoFolderBackend", [](const QString&) { setSettingsFolderFinder({}); },
+                                       "Unable to determine where to write preferences.\n"},
+                      WriteFailureCase{"FolderLookupThrows",
+                                       [](const QString&) {
+                                         setSettingsFolderFinder([]() -> std::optional<QString> {
+                                           throw std::runtime_error("E_INVALIDARG");
+                                         });
+                                       },
+                                       "Error saving preferences to disk: E_INVALIDARG\n"},
+                      WriteFailureCase{"FolderIsARegularFile",
+                                       [](const QString& folder) {
+                                         ASSERT_TRUE(QDir(folder).removeRecursively());
+                                         QFile blocker(folder);
+                                         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+                                       },
+                                       "Error saving preferences to disk: "},
+                      WriteFailureCase{"FileIsAFolder",
+                                       [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkpath("settings.json")); },
+                                       "Error saving preferences to disk: "}),
     [](const auto& info) { return info.param.name; });
 
 // --- Where the folder is ----------------------------------------------------
@@ -329,13 +336,13 @@ TEST_P(PlatformFolder, IsTheConfigHomeJoinedWithTheProgramNameAndIsMade) {
   EXPECT_TRUE(QFileInfo(expected).isDir());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, PlatformFolder,
-    ::testing::Values(FolderCase{"ConfigHomeSet", "@/cfg", "cfg/settings_test"},
-                      FolderCase{"ConfigHomeUnset", std::nullopt, "home/.config/settings_test"},
-                      FolderCase{"ConfigHomeEmpty", "", "home/.config/settings_test"},
-                      FolderCase{"ConfigHomeRelative", "relative/cfg", "home/.config/settings_test"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Settings, PlatformFolder,
+                         ::testing::Values(FolderCase{"ConfigHomeSet", "@/cfg", "cfg/settings_test"},
+                                           FolderCase{"ConfigHomeUnset", std::nullopt, "home/.config/settings_test"},
+                                           FolderCase{"ConfigHomeEmpty", "", "home/.config/settings_test"},
+                                           FolderCase{"ConfigHomeRelative", "relative/cfg",
+                                                      "home/.config/settings_test"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(SettingsHomeFolder, WithoutHomeInTheEnvironmentComesFromThePasswordDatabase) {
   const std::optional<QByteArray> savedHome =
@@ -344,8 +351,8 @@ TEST(SettingsHomeFolder, WithoutHomeInTheEnvironmentComesFromThePasswordDatabase
   ASSERT_NE(entry, nullptr);
   const QString fromDatabase = QFile::decodeName(entry->pw_dir);
 
-  for (const std::optional<QByteArray>& home : {std::optional<QByteArray>(), std::optional<QByteArray>(""),
-                                                std::optional<QByteArray>("relative/home")}) {
+  for (const std::optional<QByteArray>& home :
+       {std::optional<QByteArray>(), std::optional<QByteArray>(""), std::optional<QByteArray>("relative/home")}) {
     home ? qputenv("HOME", *home) : qunsetenv("HOME");
     EXPECT_EQ(homeFolder(), fromDatabase) << "HOME=" << home.value_or("(unset)").constData();
   }
@@ -389,9 +396,8 @@ TEST_F(Leftovers, StaleTemporariesOfTheStoreGoAtTheLoadAndAtEveryWrite) {
   ASSERT_TRUE(QDir(folder()).mkdir("settings.json.FoLdEr"));
 
   SettingsStore& store = loadedStore();
-  const QStringList others{"other.json.AbCdEf",     "settings.json",         "settings.json.AbC1Ef",
-                           "settings.json.AbCdEfG", "settings.json.FoLdEr",  "settings.json.bak",
-                           "settings.jsonxAbCdEf"};
+  const QStringList others{"other.json.AbCdEf",    "settings.json",     "settings.json.AbC1Ef", "settings.json.AbCdEfG",
+                           "settings.json.FoLdEr", "settings.json.bak", "settings.jsonxAbCdEf"};
   QStringList afterLoad = others;
   afterLoad << "settings.json.QwErTy";
   afterLoad.sort();

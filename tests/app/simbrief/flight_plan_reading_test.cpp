@@ -35,10 +35,8 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
   const Case cases[] = {
       {"full plan", {.body = flightPlanJson()}, yields("LSZH", "ANEKI1L")},
       {"route without a blank", {.body = plan(R"("general": {"route": "DCT"})")}, yields("LSZH", "DCT")},
-      {"route beginning with a blank",
-       {.body = plan(R"("general": {"route": " ANEKI1L ANEKI"})")}, yields("LSZH", "")},
-      {"general without route", {.body = plan(R"("general": {"icao_airline": "DLH"})")},
-       yields("LSZH", "")},
+      {"route beginning with a blank", {.body = plan(R"("general": {"route": " ANEKI1L ANEKI"})")}, yields("LSZH", "")},
+      {"general without route", {.body = plan(R"("general": {"icao_airline": "DLH"})")}, yields("LSZH", "")},
       {"destination without icao_code",
        {.body = plan(kGeneralMember, R"("destination": {"iata_code": "ZRH"})")},
        yields("", "ANEKI1L")},
@@ -48,9 +46,11 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
       {"no destination", {.body = plan(kGeneralMember, "")}, failsWith("\"destination\"")},
       {"no general", {.body = plan("")}, failsWith("\"general\"")},
       {"general null", {.body = plan(R"("general": null)")}, failsWith("\"general\"")},
-      {"destination a list", {.body = plan(kGeneralMember, R"("destination": ["LSZH"])")},
+      {"destination a list",
+       {.body = plan(kGeneralMember, R"("destination": ["LSZH"])")},
        failsWith("\"destination\" is an array")},
-      {"a number for the route", {.body = plan(R"("general": {"route": 42})")},
+      {"a number for the route",
+       {.body = plan(R"("general": {"route": 42})")},
        failsWith("\"general.route\" is a number")},
       {"{} for the ICAO code",
        {.body = plan(kGeneralMember, R"("destination": {"icao_code": {}})")},
@@ -59,12 +59,11 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
       {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("Invalid JSON")},
       {"a JSON array", {.body = "[" + flightPlanJson() + "]"}, failsWith("an array, not a JSON object")},
       {"invalid UTF-8 with charset=utf-8", {.body = latin1Plan}, failsWith("not valid UTF-8")},
-      {"Latin-1 without charset", {.body = latin1Plan, .contentType = "application/json"},
-       yields("LSZH", "Zürich")},
-      {"Latin-1 without Content-Type", {.body = latin1Plan, .contentType = std::nullopt},
-       yields("LSZH", "Zürich")},
+      {"Latin-1 without charset", {.body = latin1Plan, .contentType = "application/json"}, yields("LSZH", "Zürich")},
+      {"Latin-1 without Content-Type", {.body = latin1Plan, .contentType = std::nullopt}, yields("LSZH", "Zürich")},
       {"400 with SimBrief's error body",
-       {.status = 400, .body = R"({"fetch": {"status": "Error: Unknown UserID"}})"}, returnsStatus(400)},
+       {.status = 400, .body = R"({"fetch": {"status": "Error: Unknown UserID"}})"},
+       returnsStatus(400)},
       {"404", {.status = 404, .body = "<h1>Not Found</h1>", .contentType = "text/html"}, returnsStatus(404)},
       {"500", {.status = 500, .body = flightPlanJson()}, returnsStatus(500)},
       {"407 asking for proxy credentials",
@@ -121,8 +120,8 @@ TEST(ReadFlightPlan, DecodesByTheCharsetOfContentType) {
       {"application/json; charset=ANSI_X3.4-1968", utf8, failsWith("not valid US-ASCII")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("Content-Type \"" + c.contentType.toStdString() + "\", body of " +
-                 std::to_string(c.body.size()) + " bytes");
+    SCOPED_TRACE("Content-Type \"" + c.contentType.toStdString() + "\", body of " + std::to_string(c.body.size()) +
+                 " bytes");
     const Outcome outcome = readOutcome(c.body, c.contentType);
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
   }
@@ -137,8 +136,8 @@ TEST(ReadFlightPlan, TakesTheTwoTextsOnlyFromTheirOwnPlaces) {
     QByteArray body;
     Outcome expected;
   } cases[] = {
-      {"texts one level too deep",
-       R"({"general": {"x": {"route": "NO"}}, "destination": {"x": {"icao_code": "NO"}}})", yields("", "")},
+      {"texts one level too deep", R"({"general": {"x": {"route": "NO"}}, "destination": {"x": {"icao_code": "NO"}}})",
+       yields("", "")},
       {"texts at the top level", R"({"route": "NO", "icao_code": "NO", "general": {}, "destination": {}})",
        yields("", "")},
       {"sections inside another section",

@@ -26,8 +26,8 @@ using skyquill::testing::peerCertificate;
 using skyquill::testing::refusingAddress;
 
 TEST(FetcherUrl, AppendsTheFetcherPathToTheBaseAddress) {
-  for (const QString& base : {QStringLiteral("https://www.simbrief.com"),
-                             QStringLiteral("https://www.simbrief.com/")}) {
+  for (const QString& base :
+       {QStringLiteral("https://www.simbrief.com"), QStringLiteral("https://www.simbrief.com/")}) {
     EXPECT_EQ(fetcherUrl(base, QStringLiteral("1234567")).toEncoded(),
               "https://www.simbrief.com/api/xml.fetcher.php?userid=1234567&json=1")
         << base.toStdString();
@@ -69,8 +69,8 @@ TEST(FetchFlightPlan, SendsOnlyTheHeadersThatQtSendsForAPlainGet) {
   peer.answer.body = flightPlanJson();
 
   QNetworkAccessManager plainManager;
-  const std::unique_ptr<QNetworkReply> plain(plainManager.get(
-      QNetworkRequest(fetcherUrl(peer.baseUrl(), QStringLiteral("1234567")))));
+  const std::unique_ptr<QNetworkReply> plain(
+      plainManager.get(QNetworkRequest(fetcherUrl(peer.baseUrl(), QStringLiteral("1234567")))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return plain->isFinished(); }, 10000));
   ASSERT_EQ(peer.requests().size(), 1);
   const auto plainHeaders = peer.requests().back().headers;
@@ -91,12 +91,9 @@ TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
   };
   const Case cases[] = {
       {"direct", [](const HttpPeer& p) { return p.baseUrl(); }, yields("LSZH", "ANEKI1L")},
-      {"5 redirects", [](const HttpPeer& p) { return p.baseUrlRedirecting(5); },
-       yields("LSZH", "ANEKI1L")},
-      {"6 redirects", [](const HttpPeer& p) { return p.baseUrlRedirecting(6); },
-       failsWith("redirect")},
-      {"connection refused", [](const HttpPeer&) { return refusingAddress(); },
-       failsWith("refused")},
+      {"5 redirects", [](const HttpPeer& p) { return p.baseUrlRedirecting(5); }, yields("LSZH", "ANEKI1L")},
+      {"6 redirects", [](const HttpPeer& p) { return p.baseUrlRedirecting(6); }, failsWith("redirect")},
+      {"connection refused", [](const HttpPeer&) { return refusingAddress(); }, failsWith("refused")},
       {"unknown host", [](const HttpPeer&) { return QStringLiteral("http://simbrief.invalid"); },
        failsWith("not found")},
   };
@@ -179,9 +176,8 @@ TEST(FetchFlightPlan, AgainstASilentServerOnlyTheLatestFewWaitAndEndAtTheTimeout
   QTest::qWait(500);
   const int descriptorsAdded = skyquill::testing::openDescriptors() - descriptorsBefore;
   const int threadsAdded = skyquill::testing::runningThreads() - threadsBefore;
-  std::cout << "after " << kPresses << " fetches: " << kPresses - ends.ended << " pending, "
-            << silent.openConnections() << " connections open, " << descriptorsAdded << " descriptors and "
-            << threadsAdded << " threads added\n";
+  std::cout << "after " << kPresses << " fetches: " << kPresses - ends.ended << " pending, " << silent.openConnections()
+            << " connections open, " << descriptorsAdded << " descriptors and " << threadsAdded << " threads added\n";
   EXPECT_LE(kPresses - ends.ended, 3);
   EXPECT_TRUE(ends.failures.empty()) << ends.failures.front();
   EXPECT_LE(silent.openConnections(), 3);

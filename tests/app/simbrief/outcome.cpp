@@ -46,8 +46,8 @@ bool matches(const Outcome& actual, const Outcome& expected) {
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
   switch (outcome.kind) {
     case Outcome::Kind::Entries:
-      return out << "entries {clearanceLimit \"" << outcome.clearanceLimit.toStdString()
-                 << "\", route \"" << outcome.route.toStdString() << "\"}";
+      return out << "entries {clearanceLimit \"" << outcome.clearanceLimit.toStdString() << "\", route \""
+                 << outcome.route.toStdString() << "\"}";
     case Outcome::Kind::Status:
       return out << "status " << outcome.status;
     case Outcome::Kind::Failure:

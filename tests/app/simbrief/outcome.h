@@ -26,9 +26,7 @@ inline Outcome yields(const QString& clearanceLimit, const QString& route) {
   return {.kind = Outcome::Kind::Entries, .clearanceLimit = clearanceLimit, .route = route};
 }
 inline Outcome returnsStatus(int status) { return {.kind = Outcome::Kind::Status, .status = status}; }
-inline Outcome failsWith(std::string part) {
-  return {.kind = Outcome::Kind::Failure, .failure = std::move(part)};
-}
+inline Outcome failsWith(std::string part) { return {.kind = Outcome::Kind::Failure, .failure = std::move(part)}; }
 
 // Whether `actual` is what `expected` asks for; a failure matches when its
 // description contains the expected part, case-insensitively.

@@ -24,10 +24,8 @@ constexpr char kRecord[] =
     R"({"id":"k3v0sd8fa1h2b9q","collectionId":"pbc_3417829951","collectionName":"SkyquillUsage",)"
     R"("created":"2024-05-01 10:00:00.000Z","timestamp":1714557600123})";
 constexpr char kCreateFailed[] = R"({"status":400,"message":"Failed to create record.","data":{}})";
-constexpr char kForbidden[] =
-    R"({"status":403,"message":"Only superusers can perform this action.","data":{}})";
-constexpr char kNotFound[] =
-    R"({"status":404,"message":"The requested resource wasn't found.","data":{}})";
+constexpr char kForbidden[] = R"({"status":403,"message":"Only superusers can perform this action.","data":{}})";
+constexpr char kNotFound[] = R"({"status":404,"message":"The requested resource wasn't found.","data":{}})";
 
 // What createRecord yielded: a record, or a failure with its status and body.
 struct Outcome {
@@ -51,13 +49,13 @@ QCoro::Task<Outcome> settle(UsageBackend backend, QString collection, json field
 }
 
 Outcome post(const QString& baseUrl, const QString& collection = QStringLiteral("SkyquillUsage")) {
-  return QCoro::waitFor(
-      settle(UsageBackend(baseUrl), collection, usageRecordFields(usageTimestampMillis())));
+  return QCoro::waitFor(settle(UsageBackend(baseUrl), collection, usageRecordFields(usageTimestampMillis())));
 }
 
 QCoro::Task<> postCounting(QString baseUrl, int* ended) {
   try {
-    co_await UsageBackend(baseUrl).createRecord(QStringLiteral("SkyquillUsage"), usageRecordFields(usageTimestampMillis()));
+    co_await UsageBackend(baseUrl).createRecord(QStringLiteral("SkyquillUsage"),
+                                                usageRecordFields(usageTimestampMillis()));
   } catch (const UsageBackendError&) {
   }
   ++*ended;
@@ -81,9 +79,8 @@ TEST(UsageBackend, ReportsToASilentServerStayFewAndEndAtTheTimeout) {
   const int pending = kOpenings - ended;
   const int descriptorsAdded = testing::openDescriptors() - descriptorsBefore;
   const int threadsAdded = testing::runningThreads() - threadsBefore;
-  std::cout << "after " << kOpenings << " openings: " << pending << " reports pending, "
-            << silent.openConnections() << " connections open, " << descriptorsAdded << " descriptors and "
-            << threadsAdded << " threads added\n";
+  std::cout << "after " << kOpenings << " openings: " << pending << " reports pending, " << silent.openConnections()
+            << " connections open, " << descriptorsAdded << " descriptors and " << threadsAdded << " threads added\n";
   EXPECT_LE(pending, 4);
   EXPECT_LE(silent.openConnections(), 4);
   EXPECT_LE(descriptorsAdded, 16);
@@ -101,15 +98,11 @@ TEST(UsageBackend, RecordsUrlJoinsWithOneSlashAndEncodesTheCollection) {
     const char* collection;
     const char* url;
   } cases[] = {
-      {"https://pb.example.org", "SkyquillUsage",
-       "https://pb.example.org/api/collections/SkyquillUsage/records"},
-      {"https://pb.example.org/", "SkyquillUsage",
-       "https://pb.example.org/api/collections/SkyquillUsage/records"},
-      {"https://pb.example.org/pb", "SkyquillUsage",
-       "https://pb.example.org/pb/api/collections/SkyquillUsage/records"},
+      {"https://pb.example.org", "SkyquillUsage", "https://pb.example.org/api/collections/SkyquillUsage/records"},
+      {"https://pb.example.org/", "SkyquillUsage", "https://pb.example.org/api/collections/SkyquillUsage/records"},
+      {"https://pb.example.org/pb", "SkyquillUsage", "https://pb.example.org/pb/api/collections/SkyquillUsage/records"},
       {"https://pb.example.org", "a b/c", "https://pb.example.org/api/collections/a%20b%2Fc/records"},
-      {"https://pb.example.org", "Zürich?#x",
-       "https://pb.example.org/api/collections/Z%C3%BCrich%3F%23x/records"},
+      {"https://pb.example.org", "Zürich?#x", "https://pb.example.org/api/collections/Z%C3%BCrich%3F%23x/records"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.base) + " + " + c.collection);
@@ -131,9 +124,8 @@ TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
       {"/pb/", "/pb/api/collections/SkyquillUsage/records"},
   };
   // What Qt's HTTP client adds by itself; anything else would be ours.
-  const QSet<QByteArray> allowedHeaders = {"host",       "content-type",    "content-length",
-                                           "connection", "accept-language", "accept-encoding",
-                                           "user-agent"};
+  const QSet<QByteArray> allowedHeaders = {
+      "host", "content-type", "content-length", "connection", "accept-language", "accept-encoding", "user-agent"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suffix);
     HttpPeer pocketBase;
@@ -150,8 +142,8 @@ TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path.toStdString(), c.path);
 
-    const auto body = QRegularExpression(QStringLiteral(R"(^\{"timestamp":(\d+)\}$)"))
-                          .match(QString::fromUtf8(request.body));
+    const auto body =
+        QRegularExpression(QStringLiteral(R"(^\{"timestamp":(\d+)\}$)")).match(QString::fromUtf8(request.body));
     ASSERT_TRUE(body.hasMatch()) << request.body.toStdString();
     const qint64 timestamp = body.captured(1).toLongLong();
     EXPECT_GE(timestamp, before);
@@ -223,13 +215,12 @@ TEST(UsageBackend, EachReplyYieldsTheRecordOrAFailureWithItsStatus) {
     const char* name;
     std::function<QString(HttpPeer&)> serve;
     HttpPeer::Transport transport;
-    int status;  // kRecordYielded, or the failure's status
+    int status;     // kRecordYielded, or the failure's status
     json expected;  // the record, or the failure's body
   } cases[] = {
       {"record", answers(200, kRecord), HttpPeer::Transport::Http, kRecordYielded, json::parse(kRecord)},
       {"empty 200", answers(200, ""), HttpPeer::Transport::Http, kRecordYielded, json::object()},
-      {"array 200", answers(200, R"([{"id":"a"}])"), HttpPeer::Transport::Http, 200,
-       json::parse(R"([{"id":"a"}])")},
+      {"array 200", answers(200, R"([{"id":"a"}])"), HttpPeer::Transport::Http, 200, json::parse(R"([{"id":"a"}])")},
       {"text 200", answers(200, "OK", "text/plain"), HttpPeer::Transport::Http, 200, "OK"},
       {"400", answers(400, kCreateFailed), HttpPeer::Transport::Http, 400, json::parse(kCreateFailed)},
       {"403", answers(403, kForbidden), HttpPeer::Transport::Http, 403, json::parse(kForbidden)},

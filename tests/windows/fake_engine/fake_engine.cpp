@@ -71,9 +71,8 @@ HWND ParkingWindow() {
     viewClass.hInstance = GetModuleHandleW(nullptr);
     viewClass.lpszClassName = kViewClassName;
     RegisterClassW(&viewClass);
-    parking = CreateWindowExW(0, kViewClassName, L"parking", WS_POPUP, 0, 0, 1,
-                              1, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+    parking = CreateWindowExW(0, kViewClassName, L"parking", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   }
   return parking;
 }
@@ -89,8 +88,7 @@ SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
   RecordedBundle& recorded = State().bundle;
   recorded.assetsPath = bundle->assetsPath ? bundle->assetsPath : L"";
   recorded.icuDataPath = bundle->icuDataPath ? bundle->icuDataPath : L"";
-  recorded.appLibraryPath =
-      bundle->appLibraryPath ? bundle->appLibraryPath : L"";
+  recorded.appLibraryPath = bundle->appLibraryPath ? bundle->appLibraryPath : L"";
   recorded.entryRoutine = bundle->entryRoutine ? bundle->entryRoutine : "";
   recorded.entryArguments.clear();
   for (int index = 0; index < bundle->entryArgumentCount; ++index) {
@@ -100,14 +98,12 @@ SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
   for (const std::string& argument : recorded.entryArguments) {
     recorded.argumentPointers.push_back(argument.c_str());
   }
-  recorded.view = FakeEngineBundle{
-      recorded.assetsPath.c_str(),
-      recorded.icuDataPath.c_str(),
-      recorded.appLibraryPath.c_str(),
-      recorded.entryRoutine.c_str(),
-      static_cast<int>(recorded.entryArguments.size()),
-      recorded.argumentPointers.empty() ? nullptr
-                                        : recorded.argumentPointers.data()};
+  recorded.view = FakeEngineBundle{recorded.assetsPath.c_str(),
+                                   recorded.icuDataPath.c_str(),
+                                   recorded.appLibraryPath.c_str(),
+                                   recorded.entryRoutine.c_str(),
+                                   static_cast<int>(recorded.entryArguments.size()),
+                                   recorded.argumentPointers.empty() ? nullptr : recorded.argumentPointers.data()};
   // A count without an array would crash a real engine.
   if (bundle->entryArgumentCount > 0 && bundle->entryArguments == nullptr) {
     Log("SqEngineCreate: arguments missing");
@@ -121,19 +117,16 @@ void SqEngineDestroy(SqEngineRef engine) {
   delete engine;
 }
 
-SqViewControllerRef SqViewControllerCreate(int width, int height,
-                                           SqEngineRef engine) {
-  Log("SqViewControllerCreate " + std::to_string(width) + "x" +
-      std::to_string(height));
+SqViewControllerRef SqViewControllerCreate(int width, int height, SqEngineRef engine) {
+  Log("SqViewControllerCreate " + std::to_string(width) + "x" + std::to_string(height));
   if (State().viewControllerFails) {
     delete engine;
     return nullptr;
   }
   auto* controller = new SqViewController_;
   controller->engine = engine;
-  controller->view.window = CreateWindowExW(
-      0, kViewClassName, L"view", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
-      ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  controller->view.window = CreateWindowExW(0, kViewClassName, L"view", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                                            ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
   State().liveController = controller;
   return controller;
 }
@@ -170,9 +163,7 @@ void SqViewControllerForceRedraw(SqViewControllerRef controller) {
   }
 }
 
-void SqEngineSetNextFrameCallback(SqEngineRef engine,
-                                  SqNextFrameCallback callback,
-                                  void* userData) {
+void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameCallback callback, void* userData) {
   Log("SqEngineSetNextFrameCallback");
   engine->nextFrame = callback;
   engine->nextFrameUserData = userData;
@@ -182,8 +173,7 @@ void SqEngineReloadSystemFonts(SqEngineRef) { Log("SqEngineReloadSystemFonts"); 
 
 void SqResyncOutputStreams(void) { Log("SqResyncOutputStreams"); }
 
-bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef, HWND hwnd,
-                                              UINT message, WPARAM wparam,
+bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef, HWND hwnd, UINT message, WPARAM wparam,
                                               LPARAM lparam, LRESULT* result) {
   Log("SqViewControllerHandleTopLevelWindowProc " + Hex(message));
   if (State().observer != nullptr) {
@@ -217,21 +207,13 @@ void FakeEngineReset() {
 
 void FakeEngineSetMonitorDpi(UINT dpi) { State().dpi = dpi; }
 
-void FakeEngineSetViewControllerFails(bool fails) {
-  State().viewControllerFails = fails;
-}
+void FakeEngineSetViewControllerFails(bool fails) { State().viewControllerFails = fails; }
 
-void FakeEngineSetRedrawDrawsFrame(bool draws) {
-  State().redrawDrawsFrame = draws;
-}
+void FakeEngineSetRedrawDrawsFrame(bool draws) { State().redrawDrawsFrame = draws; }
 
-void FakeEngineHandleMessage(UINT message, LRESULT result) {
-  State().handledMessages[message] = result;
-}
+void FakeEngineHandleMessage(UINT message, LRESULT result) { State().handledMessages[message] = result; }
 
-void FakeEngineSetMessageObserver(FakeEngineMessageObserver observer) {
-  State().observer = observer;
-}
+void FakeEngineSetMessageObserver(FakeEngineMessageObserver observer) { State().observer = observer; }
 
 bool FakeEngineDrawFrame() {
   SqViewController_* controller = State().liveController;
@@ -261,12 +243,8 @@ void FakeEngineNote(const char* entry) { Log(entry); }
 
 int FakeEngineCallCount() { return static_cast<int>(State().calls.size()); }
 
-const char* FakeEngineCallAt(int index) {
-  return State().calls.at(static_cast<size_t>(index)).c_str();
-}
+const char* FakeEngineCallAt(int index) { return State().calls.at(static_cast<size_t>(index)).c_str(); }
 
-const FakeEngineBundle* FakeEngineLastBundle() {
-  return State().haveBundle ? &State().bundle.view : nullptr;
-}
+const FakeEngineBundle* FakeEngineLastBundle() { return State().haveBundle ? &State().bundle.view : nullptr; }
 
 }  // extern "C"

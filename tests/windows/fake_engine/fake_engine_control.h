@@ -28,8 +28,7 @@ struct FakeEngineBundle {
   const char* const* entryArguments;
 };
 
-using FakeEngineMessageObserver = void (*)(HWND hwnd, UINT message,
-                                           WPARAM wparam, LPARAM lparam);
+using FakeEngineMessageObserver = void (*)(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Back to the defaults: DPI 96, views are made, a forced redraw draws
 // nothing by itself, no message handled, no observer, an empty log.
@@ -49,8 +48,7 @@ FAKE_ENGINE_API void FakeEngineSetRedrawDrawsFrame(bool draws);
 FAKE_ENGINE_API void FakeEngineHandleMessage(UINT message, LRESULT result);
 
 // Called with every message offered to the engine, before it answers.
-FAKE_ENGINE_API void FakeEngineSetMessageObserver(
-    FakeEngineMessageObserver observer);
+FAKE_ENGINE_API void FakeEngineSetMessageObserver(FakeEngineMessageObserver observer);
 
 // Draws a frame of the live view: runs the next-frame callback, if one is
 // registered, and drops it. True when a callback ran.

@@ -34,8 +34,7 @@ struct IconGroupHeader {
 class ProgramResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = LoadLibraryExW(kProgramPath, nullptr,
-                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    program = LoadLibraryExW(kProgramPath, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program, nullptr) << "cannot open " << testing::PrintToString(std::wstring(kProgramPath));
   }
   void TearDown() override {
@@ -69,16 +68,14 @@ TEST_F(ProgramResourcesTest, IconGroup101HoldsOne48PixelImageOf32Bits) {
 
   const std::string image = Resource(RT_ICON, MAKEINTRESOURCEW(entry.id));
   EXPECT_EQ(image.size(), entry.bytesInResource);
-  HICON icon = CreateIconFromResourceEx(
-      reinterpret_cast<BYTE*>(const_cast<char*>(image.data())),
-      static_cast<DWORD>(image.size()), TRUE, 0x00030000, 48, 48, LR_DEFAULTCOLOR);
+  HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image.data())),
+                                        static_cast<DWORD>(image.size()), TRUE, 0x00030000, 48, 48, LR_DEFAULTCOLOR);
   EXPECT_NE(icon, nullptr);
   DestroyIcon(icon);
 }
 
 TEST_F(ProgramResourcesTest, ManifestAsksForInvokerLevelPerMonitorV2AndWindows7To10) {
-  const std::string manifest =
-      Resource(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID);
+  const std::string manifest = Resource(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID);
   ASSERT_FALSE(manifest.empty());
   const char* expectedParts[] = {
       R"(level="asInvoker")",
@@ -106,9 +103,8 @@ TEST_F(ProgramResourcesTest, VersionRecordNamesTheProgramInUsEnglish) {
     const wchar_t* value;
   };
   const Expected strings[] = {
-      {L"ProductName", L"skyquill"},         {L"FileDescription", L"skyquill"},
-      {L"InternalName", L"skyquill"},        {L"OriginalFilename", L"skyquill.exe"},
-      {L"FileVersion", L"1.0.0+1"},          {L"ProductVersion", L"1.0.0+1"},
+      {L"ProductName", L"skyquill"},          {L"FileDescription", L"skyquill"}, {L"InternalName", L"skyquill"},
+      {L"OriginalFilename", L"skyquill.exe"}, {L"FileVersion", L"1.0.0+1"},      {L"ProductVersion", L"1.0.0+1"},
       {L"CompanyName", L"Skyquill"},
   };
   for (const Expected& expected : strings) {

@@ -20,8 +20,7 @@ TEST(ArgumentsFromCommandLine, PassesEveryArgumentAfterTheProgramNameAsUtf8) {
        {"KJFK", "two words", ""}},
       {"beyond ASCII", L"skyquill.exe Z\u00fcrich", {"Z\xC3\xBCrich"}},
       // The high half of a surrogate pair with nothing after it.
-      {"unpaired surrogate", L"skyquill.exe first \xD800 last",
-       {"first", "", "last"}},
+      {"unpaired surrogate", L"skyquill.exe first \xD800 last", {"first", "", "last"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,8 +42,7 @@ TEST_F(HostEntryTest, RunsUntilTheMainWindowIsClosedThenExitsWithZero) {
   // The engine sees the close, then WM_DESTROY, and while WM_DESTROY is
   // handled the view is released: nothing is offered to the engine after.
   const int closed = LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0010");
-  const int destroyed =
-      LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0002", closed);
+  const int destroyed = LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0002", closed);
   ASSERT_NE(closed, -1);
   ASSERT_NE(destroyed, -1);
   ASSERT_EQ(FakeEngineCallCount(), destroyed + 2);

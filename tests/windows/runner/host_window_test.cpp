@@ -7,8 +7,7 @@
 namespace {
 
 AppBundle TestBundle() {
-  return AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", "",
-                   {"--first", "two words"}};
+  return AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", "", {"--first", "two words"}};
 }
 
 class HostWindowTest : public FakeEngineTest {};
@@ -23,8 +22,7 @@ TEST_F(HostWindowTest, EmbedsTheEngineViewAndHandsTheBundleOver) {
   // The view is made at the client area's size in physical pixels, then
   // becomes the child content.
   const RECT client = ClientBounds(hwnd);
-  EXPECT_NE(LogIndexOf("SqViewControllerCreate " + std::to_string(client.right) +
-                       "x" + std::to_string(client.bottom)),
+  EXPECT_NE(LogIndexOf("SqViewControllerCreate " + std::to_string(client.right) + "x" + std::to_string(client.bottom)),
             -1);
   EXPECT_EQ(GetParent(view), hwnd);
   EXPECT_TRUE(SameRect(ChildBounds(view), client)) << Describe(ChildBounds(view));
@@ -43,8 +41,7 @@ TEST_F(HostWindowTest, IsShownOnceInTheNormalStateWhenTheFirstFrameIsDrawn) {
     const char* name;
     int leftAs;  // 0: as created
   };
-  const Case cases[] = {
-      {"as created", 0}, {"minimised", SW_MINIMIZE}, {"maximised", SW_MAXIMIZE}};
+  const Case cases[] = {{"as created", 0}, {"minimised", SW_MINIMIZE}, {"maximised", SW_MAXIMIZE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HostWindow window(TestBundle());
@@ -106,9 +103,7 @@ class HostWindowMessageTest : public FakeEngineTest {
     FakeEngineTest::TearDown();
   }
 
-  static LRESULT WINAPI NotingDefaultWindowProcedure(HWND hwnd, UINT message,
-                                                     WPARAM wparam,
-                                                     LPARAM lparam) {
+  static LRESULT WINAPI NotingDefaultWindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_FONTCHANGE) {
       FakeEngineNote("default WM_FONTCHANGE");
     }
@@ -139,8 +134,7 @@ TEST_F(HostWindowMessageTest, MessageHandledByTheEngineGetsItsResultAndNothingEl
   EXPECT_EQ(SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)), 42);
   EXPECT_EQ(SendMessageW(hwnd, WM_FONTCHANGE, 0, 0), 7);
 
-  EXPECT_TRUE(SameRect(ChildBounds(view), RECT{2, 2, 12, 12}))
-      << Describe(ChildBounds(view));
+  EXPECT_TRUE(SameRect(ChildBounds(view), RECT{2, 2, 12, 12})) << Describe(ChildBounds(view));
   EXPECT_EQ(LogIndexOf("SqEngineReloadSystemFonts"), -1);
   EXPECT_EQ(LogIndexOf("default WM_FONTCHANGE"), -1);
 }
@@ -153,8 +147,7 @@ TEST_F(HostWindowMessageTest, MessagesTheEngineLeavesReachTheWindow) {
   SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
 
   EXPECT_NE(LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0005"), -1);
-  EXPECT_TRUE(SameRect(ChildBounds(view), ClientBounds(hwnd)))
-      << Describe(ChildBounds(view));
+  EXPECT_TRUE(SameRect(ChildBounds(view), ClientBounds(hwnd))) << Describe(ChildBounds(view));
   EXPECT_EQ(GetFocus(), view);
 }
 

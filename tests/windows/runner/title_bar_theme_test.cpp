@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr wchar_t kPersonalizeKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kLightThemeValue[] = L"AppsUseLightTheme";
 
 struct AttributeCall {
@@ -19,18 +18,16 @@ struct AttributeCall {
 
 std::vector<AttributeCall> attributeCalls;
 
-HRESULT WINAPI RecordAttribute(HWND hwnd, DWORD attribute, LPCVOID data,
-                               DWORD size) {
-  attributeCalls.push_back(
-      {hwnd, attribute, *static_cast<const BOOL*>(data), size});
+HRESULT WINAPI RecordAttribute(HWND hwnd, DWORD attribute, LPCVOID data, DWORD size) {
+  attributeCalls.push_back({hwnd, attribute, *static_cast<const BOOL*>(data), size});
   return S_OK;
 }
 
 std::optional<DWORD> ReadLightTheme() {
   DWORD value = 0;
   DWORD size = sizeof(value);
-  if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue,
-                   RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   return value;
@@ -38,14 +35,12 @@ std::optional<DWORD> ReadLightTheme() {
 
 void WriteLightTheme(std::optional<DWORD> value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kPersonalizeKey, 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kPersonalizeKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   if (value) {
-    EXPECT_EQ(RegSetValueExW(key, kLightThemeValue, 0, REG_DWORD,
-                             reinterpret_cast<const BYTE*>(&*value),
-                             sizeof(DWORD)),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExW(key, kLightThemeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value), sizeof(DWORD)),
+        ERROR_SUCCESS);
   } else {
     RegDeleteValueW(key, kLightThemeValue);
   }
@@ -70,8 +65,7 @@ class TitleBarThemeTest : public FakeEngineTest {
   }
 
   std::optional<DWORD> savedSetting;
-  win32_seams::SetWindowAttributeFunction savedSetWindowAttribute =
-      win32_seams::setWindowAttribute;
+  win32_seams::SetWindowAttributeFunction savedSetWindowAttribute = win32_seams::setWindowAttribute;
 };
 
 TEST_F(TitleBarThemeTest, NewWindowFollowsTheUsersAppTheme) {

@@ -15,9 +15,8 @@ TEST_F(Win32WindowTest, ScalesOriginAndOuterSizeToTheMonitorDpiAndStaysHidden) {
   };
   // At 120 DPI the origin is 12.5, truncated to 12.
   const Case cases[] = {
-      {96, 10, 10, 1280, 720},   {120, 12, 12, 1600, 900},
-      {144, 15, 15, 1920, 1080}, {168, 17, 17, 2240, 1260},
-      {192, 20, 20, 2560, 1440},
+      {96, 10, 10, 1280, 720},   {120, 12, 12, 1600, 900},  {144, 15, 15, 1920, 1080},
+      {168, 17, 17, 2240, 1260}, {192, 20, 20, 2560, 1440},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("DPI " + std::to_string(c.dpi));
@@ -65,8 +64,7 @@ class QuitOrderWindow : public Win32Window {
  protected:
   void OnWindowDestroyed() override {
     MSG message;
-    quitQueuedWhenDestroyed.push_back(
-        PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE);
+    quitQueuedWhenDestroyed.push_back(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE);
   }
 };
 
@@ -83,9 +81,7 @@ TEST_F(Win32WindowTest, ClosingPostsQuitAfterOnWindowDestroyedOnlyWhenAsked) {
     EXPECT_EQ(window.GetHandle(), nullptr);
     EXPECT_EQ(window.quitQueuedWhenDestroyed, std::vector<bool>{false});
     MSG message;
-    EXPECT_EQ(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) !=
-                  FALSE,
-              quitWhenClosed);
+    EXPECT_EQ(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, quitWhenClosed);
   }
 }
 
@@ -96,10 +92,9 @@ class Win32WindowContentTest : public FakeEngineTest {
   void SetUp() override {
     FakeEngineTest::SetUp();
     ASSERT_TRUE(window.Create(L"content", {10, 10}, {640, 480}));
-    holder = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 50, 50,
-                             nullptr, nullptr, nullptr, nullptr);
-    content = CreateWindowExW(0, L"STATIC", L"content", WS_CHILD | WS_VISIBLE,
-                              0, 0, 50, 50, holder, nullptr, nullptr, nullptr);
+    holder = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    content = CreateWindowExW(0, L"STATIC", L"content", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, holder, nullptr, nullptr,
+                              nullptr);
     ASSERT_NE(content, nullptr);
     window.AttachContent(content);
     hwnd = window.GetHandle();
@@ -121,8 +116,7 @@ class Win32WindowContentTest : public FakeEngineTest {
 
 TEST_F(Win32WindowContentTest, AttachedContentIsReparentedFillsTheClientAreaAndHasFocus) {
   EXPECT_EQ(GetParent(content), hwnd);
-  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd)))
-      << Describe(ContentBounds());
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd))) << Describe(ContentBounds());
   EXPECT_EQ(GetFocus(), content);
 }
 
@@ -131,8 +125,7 @@ TEST_F(Win32WindowContentTest, SizeMovesTheContentToTheClientAreaAlsoWhenMinimis
   MoveWindow(content, 3, 3, 10, 10, TRUE);
 
   SetWindowPos(hwnd, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd)))
-      << Describe(ContentBounds());
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd))) << Describe(ContentBounds());
   EXPECT_GT(ClientBounds(hwnd).right, 700);  // the new size took effect
 
   ShowWindow(hwnd, SW_MINIMIZE);
@@ -141,14 +134,13 @@ TEST_F(Win32WindowContentTest, SizeMovesTheContentToTheClientAreaAlsoWhenMinimis
   EXPECT_EQ(minimised.bottom - minimised.top, 0) << Describe(minimised);
 
   ShowWindow(hwnd, SW_RESTORE);
-  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd)))
-      << Describe(ContentBounds());
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd))) << Describe(ContentBounds());
 }
 
 TEST_F(Win32WindowContentTest, EveryActivationMessageFocusesTheContent) {
   window.Show();
-  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_CHILD | WS_VISIBLE, 0,
-                               0, 5, 5, hwnd, nullptr, nullptr, nullptr);
+  HWND other =
+      CreateWindowExW(0, L"STATIC", L"other", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, hwnd, nullptr, nullptr, nullptr);
   for (const WPARAM state : {WPARAM{WA_ACTIVE}, WPARAM{WA_INACTIVE}}) {
     SCOPED_TRACE(state == WA_ACTIVE ? "activated" : "deactivated");
     SetFocus(other);
@@ -161,11 +153,8 @@ TEST_F(Win32WindowContentTest, EveryActivationMessageFocusesTheContent) {
 
 TEST_F(Win32WindowContentTest, DpiChangeTakesTheSuggestedRectangle) {
   RECT suggested{40, 50, 940, 750};
-  EXPECT_EQ(SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144),
-                         reinterpret_cast<LPARAM>(&suggested)),
-            0);
-  EXPECT_TRUE(SameRect(WindowBounds(hwnd), suggested))
-      << Describe(WindowBounds(hwnd));
+  EXPECT_EQ(SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)), 0);
+  EXPECT_TRUE(SameRect(WindowBounds(hwnd), suggested)) << Describe(WindowBounds(hwnd));
 }
 
 TEST_F(Win32WindowTest, ActivationWithoutContentDoesNothing) {

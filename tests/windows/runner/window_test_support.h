@@ -59,25 +59,22 @@ inline RECT ClientBounds(HWND hwnd) {
 // The child's rectangle in its parent's client coordinates.
 inline RECT ChildBounds(HWND child) {
   RECT bounds = WindowBounds(child);
-  MapWindowPoints(HWND_DESKTOP, GetParent(child),
-                  reinterpret_cast<POINT*>(&bounds), 2);
+  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&bounds), 2);
   return bounds;
 }
 
 inline bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right &&
-         a.bottom == b.bottom;
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 inline std::string Describe(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
 }
 
 inline bool WindowClassRegistered(const wchar_t* className) {
   WNDCLASSW windowClass;
-  return GetClassInfoW(GetModuleHandleW(nullptr), className, &windowClass) !=
-         FALSE;
+  return GetClassInfoW(GetModuleHandleW(nullptr), className, &windowClass) != FALSE;
 }
 
 // The bundle the host hands to the engine: the "data" folder beside the

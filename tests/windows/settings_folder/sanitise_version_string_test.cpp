@@ -15,8 +15,7 @@ TEST(SanitiseVersionString, MakesTheStringFitForAFolderName) {
   };
   const Case cases[] = {
       {"plain", L"Skyquill", L"Skyquill"},
-      {"every forbidden character", L"a<b>c:d\"e/f\\g|h?i*j",
-       L"a_b_c_d_e_f_g_h_i_j"},
+      {"every forbidden character", L"a<b>c:d\"e/f\\g|h?i*j", L"a_b_c_d_e_f_g_h_i_j"},
       {"blanks at the end", L"Skyquill \t ", L"Skyquill"},
       {"full stops at the end", L"Skyquill Inc...", L"Skyquill Inc"},
       {"blank after a full stop", L"Skyquill. ", L"Skyquill"},
