@@ -1,6 +1,7 @@
 #include "utils/entry_rules.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace skyquill {
@@ -37,20 +38,21 @@ bool isClearanceTextCharacter(QChar c) {
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || isAsciiDigit(c) || u == '-' || isEcmaScriptWhiteSpace(c);
 }
 
-// Removes every code unit that the predicate rejects. An offset inside a
-// removed stretch moves to the stretch's start; one after it moves back by
+// Rebuilds the text unit by unit: the mapping gives each code unit the unit
+// that replaces it (often itself), or nothing to remove it. An offset inside
+// a removed stretch moves to the stretch's start; one after it moves back by
 // the stretch's length. Both come to the number of kept units before it.
-template <typename Allowed>
-EditValue keepOnly(const EditValue& value, Allowed allowed) {
+template <typename Mapping>
+EditValue mapUnits(const EditValue& value, Mapping mapping) {
   const QString& text = value.text;
   QString kept;
   kept.reserve(text.size());
   // keptBefore[i] = kept units among text[0, i).
   std::vector<int> keptBefore(text.size() + 1, 0);
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const bool keep = allowed(text.at(i));
-    if (keep) kept.append(text.at(i));
-    keptBefore[i + 1] = keptBefore[i] + (keep ? 1 : 0);
+    const std::optional<QChar> unit = mapping(text, i);
+    if (unit) kept.append(*unit);
+    keptBefore[i + 1] = keptBefore[i] + (unit ? 1 : 0);
   }
   auto map = [&](int offset) {
     if (offset < 0) return offset;
@@ -62,6 +64,22 @@ EditValue keepOnly(const EditValue& value, Allowed allowed) {
     if (result.composing.isEmpty()) result.composing = {};
   }
   return result;
+}
+
+// Removes every code unit that the predicate rejects.
+template <typename Allowed>
+EditValue keepOnly(const EditValue& value, Allowed allowed) {
+  return mapUnits(value, [&](const QString& text, qsizetype i) -> std::optional<QChar> {
+    if (allowed(text.at(i))) return text.at(i);
+    return std::nullopt;
+  });
+}
+
+// White space that a one-line field does not draw: tab, the line breaks and
+// the line and paragraph separators.
+bool isUndrawnWhiteSpace(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x09 && u <= 0x0D) || u == 0x2028 || u == 0x2029;
 }
 
 }  // namespace
@@ -93,7 +111,15 @@ EditValue formatSquawkEdit(const EditValue& previous, const EditValue& proposed)
 }
 
 EditValue formatAlphanumericEdit(const EditValue& /*previous*/, const EditValue& proposed) {
-  return keepOnly(proposed, isClearanceTextCharacter);
+  // What the field shows is what is kept: a tab or a line break becomes one
+  // blank, a Windows line end (CR LF) one blank as well.
+  return mapUnits(proposed, [](const QString& text, qsizetype i) -> std::optional<QChar> {
+    const QChar c = text.at(i);
+    if (!isClearanceTextCharacter(c)) return std::nullopt;
+    if (!isUndrawnWhiteSpace(c)) return c;
+    if (c == QLatin1Char('\n') && i > 0 && text.at(i - 1) == QLatin1Char('\r')) return std::nullopt;
+    return QLatin1Char(' ');
+  });
 }
 
 std::optional<QString> completeAltitude(const QString& text) {

@@ -18,7 +18,8 @@ EditValue formatFrequencyEdit(const EditValue& previous, const EditValue& propos
 // Octal transponder code digits 0-7, at most four.
 EditValue formatSquawkEdit(const EditValue& previous, const EditValue& proposed);
 
-// Letters A-Z a-z, digits, white space and hyphens; no length limit.
+// Letters A-Z a-z, digits, white space and hyphens; no length limit. A tab
+// or a line break becomes one blank, as a one-line field shows it.
 EditValue formatAlphanumericEdit(const EditValue& previous, const EditValue& proposed);
 
 // Completes a bare altitude: two or three digits become a flight level
