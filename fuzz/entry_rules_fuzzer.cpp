@@ -61,10 +61,21 @@ void checkSquawk(const EditValue& previous, const EditValue& proposed) {
   require(skyquill::fuzz::sameValue(formatSquawkEdit(shown, shown), shown), "squawk: idempotent", shown.text);
 }
 
+// What a one-line field shows of the allowed set: a Windows line end, a
+// tab and every other line break each as one blank.
+QString shownClearanceText(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text = only(text, isClearanceText);
+  for (QChar& c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x09 && u <= 0x0D) || u == 0x2028 || u == 0x2029) c = QLatin1Char(' ');
+  }
+  return text;
+}
+
 void checkClearanceText(const EditValue& previous, const EditValue& proposed) {
   const EditValue shown = formatAlphanumericEdit(previous, proposed);
-  require(shown.text == only(proposed.text, isClearanceText), "clearance text: the allowed set, nothing else",
-          shown.text);
+  require(shown.text == shownClearanceText(proposed.text), "clearance text: the allowed set, nothing else", shown.text);
   require(skyquill::fuzz::offsetsInside(shown), "clearance text: offsets inside the text", shown.text);
   require(skyquill::fuzz::sameValue(formatAlphanumericEdit(shown, shown), shown), "clearance text: idempotent",
           shown.text);

@@ -39,6 +39,8 @@ Item {
         id: navigation
         objectName: "navigation"
         anchors.fill: parent
+        // The screens end above a message while it shows: it covers nothing.
+        anchors.bottomMargin: messageBar.visible ? messageBar.height + 32 : 0
         // Created by the stack, not handed to it: the stack owns only screens
         // it creates, and the home button must discard this one with the rest.
         Component.onCompleted: push(Qt.resolvedUrl("../screens/ExpectationInputPage.qml"),

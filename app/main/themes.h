@@ -14,11 +14,19 @@ struct ThemeColors {
   Q_PROPERTY(QColor pageBackground MEMBER pageBackground CONSTANT)
   Q_PROPERTY(QColor topBarBackground MEMBER topBarBackground CONSTANT)
   Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
+  Q_PROPERTY(QColor textOnAccent MEMBER textOnAccent CONSTANT)
+  Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
 
  public:
   QColor pageBackground;
   QColor topBarBackground;
   QColor cardColor;
+  // Text on a button filled with the accent colour: dark on both accents,
+  // the only colour that reads at 4.5 : 1 on the light theme's pink as well.
+  QColor textOnAccent;
+  // The ring around the control that has the keyboard focus: it stands out
+  // by 3 : 1 or more against the page, the cards and the top bar.
+  QColor focusRing;
 };
 
 // The light and the dark theme. Widgets pick one by the Material theme they
@@ -35,10 +43,12 @@ class Themes : public QObject {
   using QObject::QObject;
 
   static ThemeColors light() {
-    return {QColor::fromRgba(0xFFBFBFBF), QColor::fromRgba(0xFF878787), QColor::fromRgba(0xFFFFFFFF)};
+    return {QColor::fromRgba(0xFFBFBFBF), QColor::fromRgba(0xFF878787), QColor::fromRgba(0xFFFFFFFF),
+            QColor::fromRgba(0xFF000000), QColor::fromRgba(0xFF000000)};
   }
   static ThemeColors dark() {
-    return {QColor::fromRgba(0xDD000000), QColor::fromRgba(0xFF292929), QColor::fromRgba(0xFF424242)};
+    return {QColor::fromRgba(0xDD000000), QColor::fromRgba(0xFF292929), QColor::fromRgba(0xFF424242),
+            QColor::fromRgba(0xDE000000), QColor::fromRgba(0xFFFFFFFF)};
   }
   // Milliseconds over which a theme change is animated.
   static int changeDuration() { return 200; }

@@ -22,12 +22,21 @@ OutlinedTextField {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         glyph: "\ue5c8"
-        // Copying leaves the focus where it is.
-        focusPolicy: Qt.NoFocus
+        // A click copies and leaves the focus where it is; Tab reaches the
+        // button after its field.
+        focusPolicy: Qt.TabFocus
         Accessible.name: "Use Expected Value: " + field.label
-        ToolTip.visible: hovered
-        ToolTip.text: "Use Expected Value"
-        ToolTip.delay: 500
+
+        ToolTip {
+            objectName: copyButton.objectName + "Tip"
+            visible: copyButton.hovered || copyButton.visualFocus
+            text: "Use Expected Value"
+            delay: 500
+            // Beside the button, over the end of its own field: above it,
+            // as the style places it, it would cover the field above.
+            x: -implicitWidth - 4
+            y: (copyButton.height - implicitHeight) / 2
+        }
         // Written by the program: shown exactly as handed over, no rules.
         onClicked: field.holder.text = field.expectedValue
     }

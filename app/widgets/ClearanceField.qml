@@ -20,22 +20,37 @@ Card {
         anchors.left: parent.left
         anchors.right: parent.right
         readOnly: true
+        // Read, never typed into: no Tab stop and no focus on a click; a
+        // screen reader reads label and value.
+        activeFocusOnTab: false
+        activeFocusOnPress: false
         text: card.value
         font.pixelSize: 24
         horizontalAlignment: TextInput.AlignHCenter
         topPadding: card.value.length > 0 ? 30 : 22
         bottomPadding: 8
-        Accessible.name: card.label
+        Accessible.role: Accessible.StaticText
+        Accessible.name: card.value.length > 0 ? card.label + ": " + card.value : card.label
         background: Item { implicitHeight: 64 }
 
         Label {
             text: card.label
             font.pixelSize: 18
             font.bold: true
-            color: field.Material.hintTextColor
+            // The secondary text shade: the hint shade reads at about 2.5 : 1.
+            color: field.Material.secondaryTextColor
             x: field.leftPadding
             // The label floats above a value and stands in its place when empty.
             y: card.value.length > 0 ? 0 : (field.height - height) / 2
+        }
+
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: editMenu.openAt(point.position)
+        }
+        TextFieldMenu {
+            id: editMenu
+            field: field
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Skyquill
 
 // An icon from the Material icon font that ships with the application.
 ToolButton {
@@ -24,5 +25,14 @@ ToolButton {
         height: 40
         radius: 20
         color: button.Material.rippleColor
+    }
+
+    FocusRing {
+        anchors.centerIn: parent
+        width: 44
+        height: 44
+        gap: 0
+        innerRadius: 20
+        shown: button.visualFocus
     }
 }

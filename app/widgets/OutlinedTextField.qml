@@ -62,8 +62,21 @@ TextField {
         rightPadding: 4
         y: control.floated ? -height / 2 : (control.height - height) / 2
         font.pixelSize: control.floated ? 12 : 16
-        color: control.activeFocus && !control.readOnly ? control.Material.accentColor : control.Material.hintTextColor
+        // The style's hint shade reads at about 2.5 : 1: the label names the
+        // field, so it takes the secondary text shade, and the primary one
+        // while the pilot types (the accent reads at less than 4.5 : 1).
+        color: control.activeFocus && !control.readOnly ? control.Material.foreground : control.Material.secondaryTextColor
         background: Rectangle { color: control.floated ? control.labelBackground : "transparent" }
         Behavior on y { NumberAnimation { duration: 120 } }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: editMenu.openAt(point.position)
+    }
+    TextFieldMenu {
+        id: editMenu
+        field: control
+        history: ruleBinding
     }
 }

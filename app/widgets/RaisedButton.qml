@@ -1,12 +1,33 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Skyquill
 
 // A raised Material button that every renderer draws. Material gives the
 // button its shadow through a layer with a shader effect; the software
 // renderer (virtual machines, remote desktops, Wine) cannot run the shader
 // and then draws nothing of the button. There it is drawn without shadow.
 Button {
+    id: control
     background.layer.enabled: enabled && Material.buttonColor.a > 0
                               && GraphicsInfo.api !== GraphicsInfo.Software
+
+    // Dark text on the accent: the style's white reads at less than 4.5 : 1
+    // on both themes' pink.
+    contentItem: Label {
+        text: control.text
+        font: control.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: !control.enabled ? control.Material.hintTextColor
+             : control.flat && control.highlighted ? control.Material.accentColor
+             : control.highlighted ? (control.Material.theme === Material.Dark ? Themes.dark : Themes.light).textOnAccent
+             : control.Material.foreground
+    }
+
+    FocusRing {
+        anchors.fill: control.background
+        shown: control.visualFocus
+    }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
+import Skyquill
 
 // Material's check box with its tick drawn from two rectangles. The style
 // draws the tick as a picture, and the first picture loaded opens every image
@@ -55,6 +56,11 @@ CheckBox {
                 NumberAnimation { target: control.indicator; property: "scale"; to: 1 - 2 / control.indicator.width; duration: 120 }
                 NumberAnimation { target: control.indicator; property: "scale"; to: 1; duration: 120 }
             }
+        }
+
+        FocusRing {
+            anchors.fill: parent
+            shown: control.visualFocus
         }
 
         Ripple {

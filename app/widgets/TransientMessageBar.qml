@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 
 // A short message at the bottom of the window, over whatever screen is on top.
-Popup {
+// It takes no input, so a click on it reaches what lies beneath, and the root
+// keeps the screens clear of it while it shows.
+Rectangle {
     id: bar
     objectName: "transientMessage"
     property string text
@@ -12,20 +14,22 @@ Popup {
         bar.text = text
         hideTimer.interval = durationMs
         hideTimer.restart()
-        open()
+        visible = true
     }
 
+    visible: false
     x: (parent.width - width) / 2
     y: parent.height - height - 16
     width: Math.min(parent.width - 32, 640)
-    padding: 14
-    closePolicy: Popup.NoAutoClose
-    modal: false
-    focus: false
+    height: message.implicitHeight + 28
+    color: "#323232"
+    radius: 4
     Material.theme: Material.Dark
 
-    background: Rectangle { color: "#323232"; radius: 4 }
-    contentItem: Label {
+    Label {
+        id: message
+        anchors.fill: parent
+        anchors.margins: 14
         text: bar.text
         color: "white"
         wrapMode: Text.Wrap
@@ -36,6 +40,6 @@ Popup {
 
     Timer {
         id: hideTimer
-        onTriggered: bar.close()
+        onTriggered: bar.visible = false
     }
 }

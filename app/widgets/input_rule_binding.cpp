@@ -1,12 +1,18 @@
 #include "widgets/input_rule_binding.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
+
 namespace skyquill {
 
 void InputRuleBinding::setField(QQuickItem* field) {
   if (field == field_) return;
   for (const QMetaObject::Connection& connection : std::as_const(fieldConnections_)) QObject::disconnect(connection);
   fieldConnections_.clear();
+  if (field_) field_->removeEventFilter(this);
   field_ = field;
+  if (field_) field_->installEventFilter(this);
+  clearHistory();
   // Text fields of every style share QQuickTextInput's textChanged signal;
   // the string form avoids depending on its private header.
   if (field_) {
@@ -26,7 +32,8 @@ void InputRuleBinding::setHolder(TextHolder* holder) {
   QObject::disconnect(holderConnection_);
   holder_ = holder;
   if (holder_)
-    holderConnection_ = connect(holder_, &TextHolder::replacedByProgram, this, &InputRuleBinding::showHolderValue);
+    holderConnection_ = connect(holder_, &TextHolder::replacedByProgram, this, &InputRuleBinding::onReplacedByProgram);
+  clearHistory();
   showHolderValue();
   Q_EMIT holderChanged();
 }
@@ -43,7 +50,9 @@ void InputRuleBinding::onFieldTextChanged() {
   EditValue shaped = proposed;
   for (const InputFormatter* rule : std::as_const(rules_))
     if (rule != nullptr) shaped = rule->formatEdit(previous, shaped);
+  if (shaped.text != previous.text) recordStep(previous);
   holder_->acceptEdit(shaped);
+  shown_ = shaped;
   if (shaped.text != proposed.text || shaped.selectionBase != proposed.selectionBase ||
       shaped.selectionExtent != proposed.selectionExtent)
     writeField(shaped);
@@ -53,12 +62,67 @@ void InputRuleBinding::onFieldSelectionChanged() {
   if (!field_ || !holder_) return;
   // While the texts differ, the move belongs to an edit not yet judged.
   const EditValue shown = readField();
-  if (shown.text == holder_->text()) holder_->followSelection(shown.selectionBase, shown.selectionExtent);
+  if (shown.text != holder_->text()) return;
+  holder_->followSelection(shown.selectionBase, shown.selectionExtent);
+  shown_ = holder_->value();
 }
 
 void InputRuleBinding::showHolderValue() {
   if (!field_ || !holder_) return;
-  writeField(holder_->value());
+  shown_ = holder_->value();
+  writeField(shown_);
+}
+
+void InputRuleBinding::onReplacedByProgram() {
+  // A copied value or a completed altitude can be taken back like an edit.
+  if (holder_ && holder_->text() != shown_.text) recordStep(shown_);
+  showHolderValue();
+}
+
+void InputRuleBinding::recordStep(const EditValue& before) {
+  undoSteps_.append(before);
+  redoSteps_.clear();
+  Q_EMIT historyChanged();
+}
+
+void InputRuleBinding::clearHistory() {
+  if (undoSteps_.isEmpty() && redoSteps_.isEmpty()) return;
+  undoSteps_.clear();
+  redoSteps_.clear();
+  Q_EMIT historyChanged();
+}
+
+void InputRuleBinding::undo() {
+  if (!field_ || !holder_ || undoSteps_.isEmpty()) return;
+  redoSteps_.append(holder_->value());
+  restore(undoSteps_.takeLast());
+  Q_EMIT historyChanged();
+}
+
+void InputRuleBinding::redo() {
+  if (!field_ || !holder_ || redoSteps_.isEmpty()) return;
+  undoSteps_.append(holder_->value());
+  restore(redoSteps_.takeLast());
+  Q_EMIT historyChanged();
+}
+
+void InputRuleBinding::restore(const EditValue& value) {
+  holder_->acceptEdit(value);
+  shown_ = value;
+  writeField(value);
+}
+
+bool InputRuleBinding::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != field_ || field_->property("readOnly").toBool()) return false;
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool isUndo = key->matches(QKeySequence::Undo);
+  const bool isRedo = key->matches(QKeySequence::Redo);
+  if (!isUndo && !isRedo) return false;
+  // Claimed before any shortcut; acted on when the key itself arrives.
+  key->accept();
+  if (event->type() == QEvent::KeyPress) isUndo ? undo() : redo();
+  return true;
 }
 
 EditValue InputRuleBinding::readField() const {

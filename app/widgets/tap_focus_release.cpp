@@ -43,14 +43,16 @@ bool TapFocusRelease::eventFilter(QObject* watched, QEvent* event) {
   }
   QQuickItem* focused = window_->activeFocusItem();
   if (focused == nullptr || focused == spareFocus_ || focused == window_->contentItem()) return false;
-  if (focused->contains(focused->mapFromScene(scenePoint)) || onScrollBar(scenePoint)) return false;
+  if (focused->contains(focused->mapFromScene(scenePoint)) || under(scenePoint, "QQuickScrollBar") ||
+      under(scenePoint, "QQuickPopupItem"))
+    return false;
   spareFocus_->forceActiveFocus(Qt::MouseFocusReason);
   return false;  // the press goes on to whatever lies under it
 }
 
-bool TapFocusRelease::onScrollBar(QPointF scenePoint) const {
+bool TapFocusRelease::under(QPointF scenePoint, const char* className) const {
   for (QQuickItem* item = window_->contentItem(); item != nullptr;) {
-    if (item->inherits("QQuickScrollBar")) return true;
+    if (item->inherits(className)) return true;
     const QPointF local = item->mapFromScene(scenePoint);
     item = item->childAt(local.x(), local.y());
   }

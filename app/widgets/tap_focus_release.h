@@ -13,7 +13,8 @@ namespace skyquill {
 // focus item before the press reaches anything else, so that the control
 // loses its focus (and whatever waits for that runs) before the pressed
 // control acts. A control that takes the focus on press then takes it from
-// the spare item. Presses on a scroll bar leave the focus where it is.
+// the spare item. Presses on a scroll bar, and on a popup such as a field's
+// menu, leave the focus where it is.
 class TapFocusRelease : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -37,7 +38,8 @@ class TapFocusRelease : public QObject {
 
  private:
   void watchWindow(QQuickWindow* window);
-  bool onScrollBar(QPointF scenePoint) const;
+  // Whether the topmost item at the point lies in an item of the class.
+  bool under(QPointF scenePoint, const char* className) const;
 
   QPointer<QQuickItem> spareFocus_;
   QPointer<QQuickWindow> window_;

@@ -106,14 +106,18 @@ TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTh
   for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
 }
 
-TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFields) {
+TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFieldsAndTheirCopyButtons) {
   app.item("actualRoute")->forceActiveFocus();
+  app.pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(app.item("actualRouteCopy")->hasActiveFocus());
   app.pressKey(Qt::Key_Tab);
   EXPECT_TRUE(app.item("actualAltitude")->hasActiveFocus());
   app.typeText("12000");
   app.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(app.item("actualRoute")->hasActiveFocus());
+  EXPECT_TRUE(app.item("actualRouteCopy")->hasActiveFocus());
   EXPECT_EQ(app.text("actualAltitude"), "12000 ft");
+  app.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(app.item("actualRoute")->hasActiveFocus());
 }
 
 TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
@@ -128,8 +132,9 @@ TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
     QQuickItem* button = app.item(objectName);
     ASSERT_NE(button, nullptr) << objectName;
     EXPECT_EQ(accessibleName(button).toStdString(), name) << objectName;
-    QQmlExpression tooltip(qmlContext(button), button, QStringLiteral("ToolTip.text"));
-    EXPECT_EQ(tooltip.evaluate().toString(), "Use Expected Value") << objectName;
+    const QObject* tip = button->findChild<QObject*>(QString::fromUtf8(objectName) + "Tip");
+    ASSERT_NE(tip, nullptr) << objectName;
+    EXPECT_EQ(tip->property("text").toString(), "Use Expected Value") << objectName;
   }
 }
 
