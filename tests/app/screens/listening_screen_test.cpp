@@ -120,6 +120,24 @@ TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFieldsAndTheirCopyButto
   EXPECT_TRUE(app.item("actualRoute")->hasActiveFocus());
 }
 
+TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedOrShownAsEditable) {
+  const std::pair<const char*, const char*> values[] = {{"expectedClearanceLimit", "Clearance Limit: EDDM"},
+                                                        {"expectedRoute", "Route: KEPEK1A"},
+                                                        {"expectedAltitude", "Altitude: 5000"},
+                                                        {"expectedFrequency", "Frequency: 118.50"}};
+  for (const auto& [objectName, name] : values) {
+    QQuickItem* field = app.item(objectName);
+    ASSERT_NE(field, nullptr) << objectName;
+    EXPECT_EQ(accessibleName(field).toStdString(), name) << objectName;
+    QQmlExpression role(qmlContext(field), field, QStringLiteral("Accessible.role === Accessible.StaticText"));
+    EXPECT_TRUE(role.evaluate().toBool()) << objectName;
+    app.click(field);
+    EXPECT_FALSE(field->hasActiveFocus()) << objectName;
+    QQmlExpression border(qmlContext(field), field, QStringLiteral("background.border.width"));
+    EXPECT_EQ(border.evaluate().toInt(), 1) << objectName << ": the border of a field being edited";
+  }
+}
+
 TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
   const std::pair<const char*, const char*> buttons[] = {
       {"actualClearanceLimitCopy", "Use Expected Value: Clearance Limit"},

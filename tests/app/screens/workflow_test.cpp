@@ -270,5 +270,80 @@ TEST_F(Navigation, ThemeIconNamesTheThemeInForceOnEveryScreen) {
   expectTheme(true, "home made by the home button, after a toggle above it");
 }
 
+// The whole workflow with the keyboard alone: Tab and Shift+Tab to move,
+// Enter in the fields, Space on the buttons and the check box.
+TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
+  // Where each Tab goes from here on, up to `count` stops.
+  auto tabStops = [&](int count, Qt::Key key = Qt::Key_Tab) {
+    std::vector<std::string> stops;
+    for (int i = 0; i < count; ++i) {
+      app.pressKey(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      QQuickItem* focused = app.focusedItem();
+      stops.push_back(focused ? focused->objectName().toStdString() : "(none)");
+    }
+    return stops;
+  };
+  using Stops = std::vector<std::string>;
+
+  // Home, in reading order: the top bar, the import card, the clearance card.
+  const Stops home = {"themeButton",         "simbriefIdField", "saveSimbriefIdBox", "loadSimbriefButton",
+                      "clearanceLimitField", "routeField",      "altitudeField",     "frequencyField",
+                      "nextButton",          "skipToEndButton"};
+  EXPECT_EQ(tabStops(home.size()), home);
+  EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"nextButton", "frequencyField", "altitudeField"}));
+  EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"routeField", "clearanceLimitField", "loadSimbriefButton"}));
+  EXPECT_EQ(tabStops(1, Qt::Key_Backtab), Stops{"saveSimbriefIdBox"});
+  app.pressKey(Qt::Key_Space);
+  EXPECT_TRUE(app.item("saveSimbriefIdBox")->property("checked").toBool());
+  EXPECT_EQ(tabStops(2), (Stops{"loadSimbriefButton", "clearanceLimitField"}));
+  app.typeText("EDDM");
+  app.pressKey(Qt::Key_Return);
+  app.typeText("KEPEK1A");
+  app.pressKey(Qt::Key_Return);
+  app.typeText("5000");
+  app.pressKey(Qt::Key_Return);
+  app.typeText("11850");
+  app.pressKey(Qt::Key_Return);
+  // Enter in the last field leaves every control: Tab starts again at the
+  // top, Shift+Tab at the bottom.
+  EXPECT_EQ(tabStops(2, Qt::Key_Backtab), (Stops{"skipToEndButton", "nextButton"}));
+  app.pressKey(Qt::Key_Space);
+  ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+
+  // Listening: every actual field, then its copy button; the expected values are no stops.
+  const Stops listening = {"backButton",      "themeButton",         "actualClearanceLimit", "actualClearanceLimitCopy",
+                           "actualRoute",     "actualRouteCopy",     "actualAltitude",       "actualAltitudeCopy",
+                           "actualFrequency", "actualFrequencyCopy", "actualSquawk",         "actualSquawkCopy",
+                           "proceedButton"};
+  EXPECT_EQ(tabStops(listening.size()), listening);
+  // Back to the route's copy button, Space copies the expected route.
+  EXPECT_EQ(tabStops(7, Qt::Key_Backtab).back(), "actualRouteCopy");
+  app.pressKey(Qt::Key_Space);
+  EXPECT_EQ(app.text("actualRoute"), "KEPEK1A");
+  EXPECT_TRUE(app.item("actualRouteCopy")->hasActiveFocus());
+  EXPECT_EQ(tabStops(1), Stops{"actualAltitude"});
+  app.typeText("350");
+  EXPECT_EQ(tabStops(3), (Stops{"actualAltitudeCopy", "actualFrequency", "actualFrequencyCopy"}));
+  EXPECT_EQ(tabStops(1), Stops{"actualSquawk"});
+  app.typeText("7000");
+  app.pressKey(Qt::Key_Return);
+  ASSERT_EQ(app.focusedItem()->objectName(), "proceedButton");
+  app.pressKey(Qt::Key_Space);
+  ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  const std::pair<const char*, const char*> summary[] = {{"summaryClearanceLimitValue", "EDDM"},
+                                                         {"summaryRouteValue", "KEPEK1A"},
+                                                         {"summaryAltitudeValue", "FL350"},
+                                                         {"summaryFrequencyValue", "118.50"},
+                                                         {"summarySquawkValue", "7000"}};
+  for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
+
+  // Summary: the home button is the only stop; its values are read, not focused.
+  EXPECT_EQ(tabStops(2), (Stops{"homeButton", "homeButton"}));
+  app.pressKey(Qt::Key_Space);
+  ASSERT_EQ(app.screenCount(), 1);
+  EXPECT_EQ(app.topScreen()->objectName(), "expectationInputPage");
+  EXPECT_EQ(tabStops(1), Stops{"themeButton"});
+}
+
 }  // namespace
 }  // namespace skyquill::testing
