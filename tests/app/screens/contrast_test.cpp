@@ -1,0 +1,204 @@
+// What a pilot can read and see on the three screens, in both themes, taken
+// from the window as it is drawn (software renderer): every text against
+// the pixels behind it, and the keyboard focus indicator of every stop on
+// the Tab path against the pixels around it. The figures are printed.
+#include "app_window.h"
+#include "http_peer.h"
+
+#include "main/themes.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace skyquill::testing {
+namespace {
+
+// WCAG 2.1: text at least 4.5 : 1; icons and focus indicators 3 : 1.
+constexpr double kTextGoal = 4.5;
+constexpr double kGraphicGoal = 3.0;
+
+double linearChannel(int value) {
+  const double c = value / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QColor c) {
+  return 0.2126 * linearChannel(c.red()) + 0.7152 * linearChannel(c.green()) + 0.0722 * linearChannel(c.blue());
+}
+
+double contrast(QColor a, QColor b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour with alpha, at an item's opacity, over an opaque background.
+QColor over(QColor colour, qreal opacity, QColor background) {
+  const qreal a = colour.alphaF() * opacity;
+  auto mix = [a](int top, int bottom) { return static_cast<int>(std::lround(top * a + bottom * (1 - a))); };
+  return QColor(mix(colour.red(), background.red()), mix(colour.green(), background.green()),
+                mix(colour.blue(), background.blue()));
+}
+
+// The most frequent colour in a rectangle of the image: behind a line of
+// text, or around a ring, that is the background.
+QColor dominantColour(const QImage& image, QRect rect) {
+  rect &= image.rect();
+  std::unordered_map<QRgb, int> counts;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+  const auto most =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+qreal effectiveOpacity(const QQuickItem* item) {
+  qreal opacity = 1;
+  for (; item != nullptr; item = item->parentItem()) opacity *= item->opacity();
+  return opacity;
+}
+
+// The part of an item that the window shows: its scene rectangle, cut by
+// every clipping item above it.
+QRectF shownRect(const QQuickItem* item) {
+  QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  for (const QQuickItem* above = item->parentItem(); above != nullptr; above = above->parentItem())
+    if (above->clip()) rect &= above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+  return rect;
+}
+
+struct Figure {
+  double ratio;
+  double goal;
+};
+
+class Contrast : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
+
+  void SetUp() override {
+    // Tall enough that no screen scrolls: every text is measured where it is drawn.
+    app.window().resize(1280, 1400);
+    app.settle();
+    if (GetParam()) app.click("themeButton");
+    const QColor topBar = (GetParam() ? Themes::dark() : Themes::light()).topBarBackground;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().grabWindow().pixelColor(4, 4) == topBar; }))
+        << "the theme change never finished";
+  }
+
+  const char* theme() const { return GetParam() ? "dark" : "light"; }
+
+  // Every text shown, against the pixels behind it.
+  void measureTexts(const std::string& where) {
+    const QImage image = app.window().grabWindow();
+    measureTextsUnder(app.root(), image, where);
+  }
+
+  void measureTextsUnder(QQuickItem* item, const QImage& image, const std::string& where) {
+    if (!item->isVisible() || effectiveOpacity(item) < 0.01) return;
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextInput")) {
+      const QString text = item->property("text").toString();
+      const QRect rect = shownRect(item).toAlignedRect() & image.rect();
+      if (!text.trimmed().isEmpty() && !rect.isEmpty()) {
+        const QColor background = dominantColour(image, rect);
+        const QColor shown = over(item->property("color").value<QColor>(), effectiveOpacity(item), background);
+        const bool icon = item->property("font").value<QFont>().family() == "Skyquill Material Icons";
+        const std::string what = icon ? "icon " + item->parentItem()->parentItem()->objectName().toStdString()
+                                      : text.simplified().toStdString();
+        record(texts, where, what, contrast(shown, background), icon ? kGraphicGoal : kTextGoal);
+      }
+    }
+    for (QQuickItem* child : item->childItems()) measureTextsUnder(child, image, where);
+  }
+
+  // Walks the Tab path once round from where the focus is, and measures the
+  // indicator of every stop against what lies around it.
+  void measureFocusPath(const std::string& where) {
+    QQuickItem* first = nullptr;
+    for (int stop = 0; stop < 30; ++stop) {
+      app.pressKey(Qt::Key_Tab);
+      QQuickItem* focused = app.focusedItem();
+      ASSERT_NE(focused, nullptr) << where;
+      if (focused == first) return;
+      if (first == nullptr) first = focused;
+      measureFocusIndicator(focused, where);
+    }
+    ADD_FAILURE() << where << ": the Tab path never came round";
+  }
+
+  void measureFocusIndicator(QQuickItem* focused, const std::string& where) {
+    const std::string name = focused->objectName().toStdString();
+    // A field shows its focus by its border; every other control by its ring.
+    QQuickItem* indicator = focused->inherits("QQuickTextInput") ? focused : app.findItem(focused, "focusRing");
+    if (indicator == nullptr || !indicator->isVisible()) {
+      ADD_FAILURE() << where << ": " << name << " shows no focus indicator";
+      return;
+    }
+    const QImage image = app.window().grabWindow();
+    const QPointF edge = indicator->mapToScene(QPointF(0, indicator->height() / 2));
+    const QPoint left = edge.toPoint();
+    // Outside the indicator's left edge: the card or bar around the control.
+    const QColor around = dominantColour(image, QRect(left.x() - 4, left.y() - 4, 3, 9));
+    // The indicator's line, two pixels wide, however it falls on the pixel grid.
+    double best = 1;
+    for (int dx = 0; dx <= 2; ++dx) best = std::max(best, contrast(image.pixelColor(left.x() + dx, left.y()), around));
+    record(focus, where, name, best, kGraphicGoal);
+  }
+
+  void record(std::map<std::string, Figure>& figures, const std::string& where, const std::string& what, double ratio,
+              double goal) {
+    EXPECT_GE(ratio, goal) << theme() << ", " << where << ": \"" << what << "\"";
+    // One figure for each screen, the lowest of its states.
+    const std::string key = where.substr(0, where.find(',')) + ": " + what.substr(0, 40);
+    Figure& figure = figures.try_emplace(key, Figure{ratio, goal}).first->second;
+    figure.ratio = std::min(figure.ratio, ratio);
+  }
+
+  void TearDown() override {
+    for (const auto& [table, figures] : {std::pair{"text", &texts}, std::pair{"focus", &focus}})
+      for (const auto& [what, figure] : *figures)
+        std::printf("[%s] %-5s %-50s %5.2f : 1 (goal %.1f)\n", table, theme(), what.c_str(), figure.ratio, figure.goal);
+  }
+
+  SettingsFolder settings;
+  AppWindow app;
+  // The lowest figure of each text and each focus stop, over the screens.
+  std::map<std::string, Figure> texts, focus;
+};
+
+TEST_P(Contrast, EveryTextAndEveryFocusIndicatorOnEveryScreen) {
+  measureTexts("home, empty");
+  measureFocusPath("home");
+  const std::pair<const char*, const char*> entries[] = {{"clearanceLimitField", "EDDM"},
+                                                         {"routeField", "KEPEK1A"},
+                                                         {"altitudeField", "5000"},
+                                                         {"simbriefIdField", "424242"}};
+  for (const auto& [field, text] : entries) app.typeInto(field, QString::fromUtf8(text));
+  measureTexts("home, filled, a field focused");
+
+  app.click("nextButton");
+  measureTexts("listening");
+  app.typeInto("actualClearanceLimit", "EDDF");
+  measureTexts("listening, a field focused");
+  measureFocusPath("listening");
+
+  app.click("proceedButton");
+  measureTexts("summary, the squawk empty");
+  measureFocusPath("summary");
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, Contrast, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Dark" : "Light"); });
+
+}  // namespace
+}  // namespace skyquill::testing
