@@ -178,6 +178,13 @@ void AppWindow::scrollIntoView(QQuickItem* item) {
   QCoreApplication::processEvents();
 }
 
+QRectF AppWindow::shownRect(const QQuickItem* item) {
+  QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  for (const QQuickItem* above = item->parentItem(); above != nullptr; above = above->parentItem())
+    if (above->clip()) rect &= above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+  return rect;
+}
+
 void AppWindow::typeText(const QString& text) {
   // Each character as the key press and release a keyboard would send.
   for (QChar character : text) {

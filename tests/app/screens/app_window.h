@@ -39,6 +39,9 @@ class AppWindow {
   void click(const QString& objectName) { click(item(objectName)); }
   void clickAt(QPointF scenePoint);
   void scrollIntoView(QQuickItem* item);
+  // The part of an item that the window shows, in scene coordinates: its
+  // rectangle cut by every clipping item above it (a scrolled body).
+  static QRectF shownRect(const QQuickItem* item);
   void typeText(const QString& text);
   void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Clicks into a field and types.

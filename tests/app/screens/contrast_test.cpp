@@ -68,15 +68,6 @@ qreal effectiveOpacity(const QQuickItem* item) {
   return opacity;
 }
 
-// The part of an item that the window shows: its scene rectangle, cut by
-// every clipping item above it.
-QRectF shownRect(const QQuickItem* item) {
-  QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-  for (const QQuickItem* above = item->parentItem(); above != nullptr; above = above->parentItem())
-    if (above->clip()) rect &= above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
-  return rect;
-}
-
 struct Figure {
   double ratio;
   double goal;
@@ -108,7 +99,7 @@ class Contrast : public ::testing::TestWithParam<bool> {
     if (!item->isVisible() || effectiveOpacity(item) < 0.01) return;
     if (item->inherits("QQuickText") || item->inherits("QQuickTextInput")) {
       const QString text = item->property("text").toString();
-      const QRect rect = shownRect(item).toAlignedRect() & image.rect();
+      const QRect rect = AppWindow::shownRect(item).toAlignedRect() & image.rect();
       if (!text.trimmed().isEmpty() && !rect.isEmpty()) {
         const QColor background = dominantColour(image, rect);
         const QColor shown = over(item->property("color").value<QColor>(), effectiveOpacity(item), background);

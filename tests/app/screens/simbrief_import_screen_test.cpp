@@ -143,6 +143,49 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
   EXPECT_EQ(simbrief.requests().size(), 6);
 }
 
+// The message after an import, short or long, covers no control of the
+// screen at the usual and at a small window size, and a click on a button
+// while it shows does what the button does.
+TEST_F(SimbriefImport, MessageCoversNoControlAndSkipToEndStillOpensTheSummary) {
+  const char* const controls[] = {"themeButton",         "simbriefIdField", "saveSimbriefIdBox", "loadSimbriefButton",
+                                  "clearanceLimitField", "routeField",      "altitudeField",     "frequencyField",
+                                  "nextButton",          "skipToEndButton"};
+  const struct {
+    const char* name;
+    QSize window;
+    HttpPeer::Answer answer;
+  } cases[] = {{"1280x720, loaded", {1280, 720}, plan()},
+               {"1280x720, the error", {1280, 720}, plan("")},
+               {"800x600, loaded", {800, 600}, plan()},
+               {"800x600, the error", {800, 600}, plan("")}};
+  for (const auto& [name, window, answer] : cases) {
+    SCOPED_TRACE(name);
+    app.window().resize(window);
+    app.settle();
+    simbrief.answer = answer;
+    app.click("loadSimbriefButton");
+    ASSERT_TRUE(app.waitForMessage());
+    // Where the message stands, in its parent's frame, as item or as popup.
+    const QObject* bar = app.messageBar();
+    ASSERT_NE(bar, nullptr);
+    const auto* barParent = qvariant_cast<QQuickItem*>(bar->property("parent"));
+    ASSERT_NE(barParent, nullptr);
+    const QRectF shownBar =
+        barParent->mapRectToScene(QRectF(bar->property("x").toReal(), bar->property("y").toReal(),
+                                         bar->property("width").toReal(), bar->property("height").toReal()));
+    for (const char* control : controls) {
+      const QRectF shown = AppWindow::shownRect(app.item(control));
+      EXPECT_FALSE(shown.intersects(shownBar)) << control << " lies under the message";
+    }
+
+    app.click("skipToEndButton");
+    ASSERT_FALSE(app.shownMessage().isEmpty()) << "the message went before the click";
+    ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+    app.click("homeButton");
+    app.typeInto("simbriefIdField", kTyped.simbriefId);
+  }
+}
+
 TEST_F(SimbriefImport, TickedBoxStoresTheIdBeforeTheRequestWhateverItsOutcome) {
   app.click("saveSimbriefIdBox");
   ASSERT_TRUE(QTest::qWaitFor([&] { return settings.bytes().contains(storedIdMember(kTyped.simbriefId)); }));
