@@ -325,5 +325,180 @@ TEST(FieldEditByMouse, PasteOverADraggedSelectionInAFullSquawk) {
 INSTANTIATE_TEST_SUITE_P(Cases, FieldEdit, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Undo and redo step through what the field showed, one change at a time,
+// also where a rule reshaped the text (the field's own history is lost
+// there) and after a change made by the program (a copy button).
+struct UndoCase {
+  const char* name;
+  Screen screen;
+  const char* field;
+  std::string typed;
+  std::vector<std::string> afterEachUndo;
+  std::vector<std::string> afterEachRedo;
+};
+
+std::ostream& operator<<(std::ostream& out, const UndoCase& c) { return out << c.name; }
+
+const UndoCase kUndoCases[] = {
+    {"DepartureFrequency", Screen::Home, "frequencyField", "11850", {"118.5", "118", "11"}, {"118", "118.5"}},
+    {"ListeningFrequency", Screen::Listening, "actualFrequency", "1218", {"121", "12", "1", "", ""}, {"1", "12"}},
+    {"ClearanceLimitWithADroppedCharacter",
+     Screen::Home,
+     "clearanceLimitField",
+     "ED/DF",
+     {"EDD", "ED", "E"},
+     {"ED", "EDD", "EDDF", "EDDF"}},
+    {"AltitudeWithoutRules", Screen::Home, "altitudeField", "FL350", {"FL35", "FL3"}, {"FL35"}},
+    {"RefusedSixthDigitIsNoStep", Screen::Home, "frequencyField", "118502", {"118.5", "118"}, {"118.5", "118.50"}},
+};
+
+class FieldUndo : public ::testing::TestWithParam<UndoCase> {
+ protected:
+  static void SetUpTestSuite() { useFreshSettingsFolder(); }
+  AppWindow app;
+};
+
+TEST_P(FieldUndo, UndoAndRedoStepThroughWhatTheFieldShowed) {
+  const UndoCase& c = GetParam();
+  if (c.screen == Screen::Listening) app.click("nextButton");
+  app.typeInto(c.field, QString::fromStdString(c.typed));
+  for (const std::string& shown : c.afterEachUndo) {
+    app.pressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(app.text(c.field).toStdString(), shown) << "undo";
+  }
+  for (const std::string& shown : c.afterEachRedo) {
+    app.pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(app.text(c.field).toStdString(), shown) << "redo";
+  }
+  // The holder, and with it the next screen, has what the field shows.
+  const char* holders[][2] = {{"frequencyField", "frequency"},
+                              {"actualFrequency", "frequency"},
+                              {"clearanceLimitField", "clearanceLimit"},
+                              {"altitudeField", "altitude"}};
+  for (const auto& [field, holder] : holders)
+    if (std::string(field) == c.field)
+      EXPECT_EQ(qvariant_cast<TextHolder*>(app.topState()->property(holder))->text(), app.text(c.field));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldUndo, ::testing::ValuesIn(kUndoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FieldUndoAfterCopy, UndoBringsBackWhatWasTypedBeforeTheCopy) {
+  useFreshSettingsFolder();
+  AppWindow app;
+  app.typeInto("clearanceLimitField", "EDDM");
+  app.click("nextButton");
+  app.typeInto("actualClearanceLimit", "EDDF");
+  app.click("actualClearanceLimitCopy");
+  ASSERT_EQ(app.text("actualClearanceLimit"), "EDDM");
+  app.pressKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(app.text("actualClearanceLimit"), "EDDF");
+}
+
+// The right-click menu of a field: the desktop's seven entries, and edits
+// that pass the field's rules as typing does.
+class FieldMenu : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { useFreshSettingsFolder(); }
+
+  QObject* openMenu(const char* field) {
+    QQuickItem* item = app.item(field);
+    app.scrollIntoView(item);
+    QTest::mouseClick(&app.window(), Qt::RightButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 3, item->height() / 2)).toPoint());
+    app.settle();
+    QObject* menu = item->findChild<QObject*>(QStringLiteral("textFieldMenu"));
+    EXPECT_TRUE(menu && QTest::qWaitFor([menu] { return menu->property("opened").toBool(); })) << field;
+    return menu;
+  }
+  QQuickItem* entry(QObject* menu, const QString& text) {
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+      QQuickItem* item = nullptr;
+      QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+      if (item && item->property("text").toString() == text) return item;
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    return nullptr;
+  }
+  void choose(const char* field, const QString& text) {
+    QObject* menu = openMenu(field);
+    ASSERT_NE(menu, nullptr);
+    QQuickItem* item = entry(menu, text);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled()) << text.toStdString();
+    app.click(item);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }));
+  }
+
+  AppWindow app;
+};
+
+TEST_F(FieldMenu, OffersTheDesktopEntriesAndItsEditsPassTheRules) {
+  QObject* menu = openMenu("clearanceLimitField");
+  ASSERT_NE(menu, nullptr);
+  QStringList entries;
+  const int count = menu->property("count").toInt();
+  for (int i = 0; i < count; ++i) {
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+    if (item && !item->property("text").toString().isEmpty()) entries << item->property("text").toString();
+  }
+  EXPECT_EQ(entries, (QStringList{"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}));
+  QMetaObject::invokeMethod(menu, "close");
+  ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }));
+
+  // A pasted line break shows as the blank it is kept as; the slash is dropped.
+  QGuiApplication::clipboard()->setText("ABC\nDEF/1");
+  choose("clearanceLimitField", "Paste");
+  EXPECT_EQ(app.text("clearanceLimitField"), "ABC DEF1");
+  EXPECT_TRUE(app.item("clearanceLimitField")->hasActiveFocus()) << "the menu took the focus";
+  choose("clearanceLimitField", "Undo");
+  EXPECT_EQ(app.text("clearanceLimitField"), "");
+  choose("clearanceLimitField", "Redo");
+  EXPECT_EQ(app.text("clearanceLimitField"), "ABC DEF1");
+
+  // Delete and Cut over a selection in the frequency reshape what is left.
+  app.typeInto("frequencyField", "11850");
+  app.pressKey(Qt::Key_Home);
+  app.pressKey(Qt::Key_Right, Qt::ShiftModifier);
+  choose("frequencyField", "Delete");
+  EXPECT_EQ(app.text("frequencyField"), "185.0");
+  choose("frequencyField", "Select All");
+  choose("frequencyField", "Cut");
+  EXPECT_EQ(app.text("frequencyField"), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "185.0");
+  choose("frequencyField", "Paste");
+  EXPECT_EQ(app.text("frequencyField"), "185.0");
+
+  app.click("skipToEndButton");
+  EXPECT_EQ(app.text("summaryClearanceLimitValue"), "ABC DEF1");
+  EXPECT_EQ(app.text("summaryFrequencyValue"), "185.0");
+}
+
+TEST_F(FieldMenu, AMenuOnTheAltitudeIsNoLeavingOfTheField) {
+  app.click("nextButton");
+  app.typeInto("actualAltitude", "350");
+  QGuiApplication::clipboard()->setText("0");
+  choose("actualAltitude", "Paste");
+  EXPECT_EQ(app.text("actualAltitude"), "3500");
+  app.click("actualRoute");
+  EXPECT_EQ(app.text("actualAltitude"), "3500 ft");
+}
+
+TEST_F(FieldMenu, ReadOnlyValuesOfferCopyAndSelectAllOnly) {
+  app.typeInto("routeField", "KEPEK1A");
+  app.click("nextButton");
+  choose("expectedRoute", "Select All");
+  QObject* menu = openMenu("expectedRoute");
+  ASSERT_NE(menu, nullptr);
+  for (const char* text : {"Undo", "Redo", "Cut", "Paste", "Delete"})
+    EXPECT_FALSE(entry(menu, QString::fromUtf8(text))->isEnabled()) << text;
+  QQuickItem* copy = entry(menu, "Copy");
+  ASSERT_TRUE(copy->isEnabled());
+  app.click(copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "KEPEK1A");
+}
+
 }  // namespace
 }  // namespace skyquill::testing
