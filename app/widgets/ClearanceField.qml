@@ -44,13 +44,19 @@ Card {
             y: card.value.length > 0 ? 0 : (field.height - height) / 2
         }
 
+        // Made on the first right-click: most runs open no field's menu.
+        property TextFieldMenu editMenu: null
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: editMenu.openAt(point.position)
+            onTapped: {
+                if (!field.editMenu)
+                    field.editMenu = editMenuComponent.createObject(field, { field: field })
+                field.editMenu.openAt(point.position)
+            }
         }
-        TextFieldMenu {
-            id: editMenu
-            field: field
+        Component {
+            id: editMenuComponent
+            TextFieldMenu {}
         }
     }
 }

@@ -70,13 +70,18 @@ TextField {
         Behavior on y { NumberAnimation { duration: 120 } }
     }
 
+    // Made on the first right-click: most runs open no field's menu.
+    property TextFieldMenu editMenu: null
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: editMenu.openAt(point.position)
+        onTapped: {
+            if (!control.editMenu)
+                control.editMenu = editMenuComponent.createObject(control, { field: control, history: ruleBinding })
+            control.editMenu.openAt(point.position)
+        }
     }
-    TextFieldMenu {
-        id: editMenu
-        field: control
-        history: ruleBinding
+    Component {
+        id: editMenuComponent
+        TextFieldMenu {}
     }
 }

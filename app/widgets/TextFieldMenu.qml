@@ -11,7 +11,7 @@ Menu {
     id: menu
     objectName: "textFieldMenu"
 
-    required property TextField field
+    property TextField field
     property InputRuleBinding history: null
     readonly property bool editable: !field.readOnly
     readonly property bool hasSelection: field.selectedText.length > 0
