@@ -42,6 +42,26 @@ Page {
         active: scaffold.StackView.status === StackView.Active
     }
 
+    // The control that takes the focus, by Tab for one, is scrolled into
+    // view with a margin: a focus the pilot cannot see is no focus.
+    Connections {
+        target: scaffold.Window
+        enabled: scaffold.StackView.status === StackView.Active
+        function onActiveFocusItemChanged() {
+            const focused = scaffold.Window.activeFocusItem
+            let inBody = false
+            for (let item = focused; item !== null && !inBody; item = item.parent)
+                inBody = item === body.contentItem
+            if (!inBody)
+                return
+            const shown = body.contentItem.mapFromItem(focused, 0, 0, focused.width, focused.height)
+            if (shown.y - 16 < body.contentY)
+                body.contentY = Math.max(0, shown.y - 16)
+            else if (shown.y + shown.height + 16 > body.contentY + body.height)
+                body.contentY = Math.min(body.contentHeight - body.height, shown.y + shown.height + 16 - body.height)
+        }
+    }
+
     Flickable {
         id: body
         objectName: "body"

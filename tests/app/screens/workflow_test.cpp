@@ -273,6 +273,9 @@ TEST_F(Navigation, ThemeIconNamesTheThemeInForceOnEveryScreen) {
 // The whole workflow with the keyboard alone: Tab and Shift+Tab to move,
 // Enter in the fields, Space on the buttons and the check box.
 TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
+  // Small enough that the body scrolls.
+  app.window().resize(800, 600);
+  app.settle();
   // Where each Tab goes from here on, up to `count` stops.
   auto tabStops = [&](int count, Qt::Key key = Qt::Key_Tab) {
     std::vector<std::string> stops;
@@ -280,6 +283,11 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
       app.pressKey(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
       QQuickItem* focused = app.focusedItem();
       stops.push_back(focused ? focused->objectName().toStdString() : "(none)");
+      // Scrolled into view whole: the pilot sees where the focus went.
+      if (focused != nullptr) {
+        const QRectF whole = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        EXPECT_EQ(AppWindow::shownRect(focused), whole) << stops.back() << " is not in view";
+      }
     }
     return stops;
   };
