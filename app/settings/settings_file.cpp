@@ -32,10 +32,25 @@ namespace {
 
 std::string text(const QString& value) { return value.toStdString(); }
 
+// A path for a message line: whole when short, else its start and its end
+// (the file and its folder) around an ellipsis, so that the line stays one
+// or two lines on screen and still says which file it is.
+std::string shownPath(const QString& path) {
+  constexpr qsizetype maxChars = 40;
+  if (path.size() <= maxChars) return text(path);
+  const QString native = QDir::toNativeSeparators(path);
+  const QChar separator = QDir::separator();
+  const qsizetype fileStart = native.lastIndexOf(separator);
+  const qsizetype folderStart = fileStart > 0 ? native.lastIndexOf(separator, fileStart - 1) : -1;
+  QString end = native.mid(folderStart >= 0 ? folderStart : fileStart);
+  if (end.size() > maxChars - 10) end = native.right(maxChars - 10);
+  return text(native.left(maxChars - 1 - end.size()) + QChar(0x2026) + end);
+}
+
 void printLine(const std::string& line) { std::cout << line << std::endl; }
 
 [[noreturn]] void refuse(const QString& path, const std::string& reason) {
-  throw SettingsLoadError("Cannot use the settings file " + text(path) + ": " + reason + ".");
+  throw SettingsLoadError("Cannot use the settings file " + shownPath(path) + ": " + reason + ".");
 }
 
 // The bytes of the settings file, or none when there is no file. Only a
@@ -131,12 +146,12 @@ void removeStaleTemporaries(const QString& folder) {
 }
 
 [[noreturn]] void failWrite(const std::string& what, const QString& path) {
-  throw std::runtime_error(what + " " + text(path) + ": " + text(qt_error_string(-1)));
+  throw std::runtime_error(what + " " + shownPath(path) + ": " + text(qt_error_string(-1)));
 }
 
 #ifdef Q_OS_WIN
 [[noreturn]] void failWindowsWrite(const std::string& what, const QString& path) {
-  throw std::runtime_error(what + " " + text(path) + ": " + text(qt_error_string(int(::GetLastError()))));
+  throw std::runtime_error(what + " " + shownPath(path) + ": " + text(qt_error_string(int(::GetLastError()))));
 }
 #endif
 
@@ -235,7 +250,7 @@ nlohmann::ordered_json JsonFileSettingsBackend::load() {
   try {
     parsed = readSettingsFile(*bytes);
   } catch (const SettingsLoadError& error) {
-    throw SettingsLoadError("Cannot use the settings file " + text(path) + ": " + error.what() + ".");
+    throw SettingsLoadError("Cannot use the settings file " + shownPath(path) + ": " + error.what() + ".");
   }
   m_fileMap = std::move(parsed);
   return m_fileMap;
@@ -261,14 +276,14 @@ bool JsonFileSettingsBackend::writeFile() const {
       return false;
     }
     if (!QDir().mkpath(*folder)) {
-      throw std::runtime_error("Cannot create the folder " + text(*folder));
+      throw std::runtime_error("Cannot create the folder " + shownPath(*folder));
     }
     removeStaleTemporaries(*folder);
 
     const QString target = writeTarget(QDir(*folder).filePath(QString::fromUtf8(settingsFileName)));
     const QFileInfo existing(target);
     if (existing.exists() && !existing.isWritable()) {
-      throw std::runtime_error("The file " + text(target) + " is not writable");
+      throw std::runtime_error("The file " + shownPath(target) + " is not writable");
     }
     replaceFile(target, m_fileMap.dump());  // compact UTF-8, no newline
     return true;
