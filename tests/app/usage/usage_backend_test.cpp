@@ -215,9 +215,10 @@ TEST(UsageBackend, APlaceholderAddressUnderInvalidFailsAtOnce) {
 }
 
 TEST(UsageBackend, DefaultAddressIsTheOneTheEnvironmentNames) {
+  const QByteArray saved = qgetenv("SKYQUILL_USAGE_URL");
   qputenv("SKYQUILL_USAGE_URL", "http://127.0.0.1:9/selfhosted");
   EXPECT_EQ(UsageBackend().baseUrl(), QStringLiteral("http://127.0.0.1:9/selfhosted"));
-  qunsetenv("SKYQUILL_USAGE_URL");
+  qputenv("SKYQUILL_USAGE_URL", saved);
 }
 
 TEST(UsageBackend, EachReplyYieldsTheRecordOrAFailureWithItsStatus) {
