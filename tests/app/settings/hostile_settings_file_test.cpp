@@ -118,6 +118,13 @@ TEST_F(SettingsFolderTest, ASymlinkToARegularFileIsFollowed) {
   file.close();
   ASSERT_TRUE(QFile::link(target, filePath()));
   EXPECT_EQ(loadedStore().boolValue("isDarkMode"), true);
+
+  // A write updates the linked file and leaves the link in place.
+  EXPECT_TRUE(QCoro::waitFor(loadedStore().putBool("isDarkMode", false)));
+  EXPECT_EQ(QFileInfo(filePath()).symLinkTarget(), target);
+  QFile written(target);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray(R"({"sq.pref.isDarkMode":false})"));
 }
 
 // --- Special files at the settings path ---------------------------------------
