@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -28,10 +32,25 @@ namespace {
 
 std::string text(const QString& value) { return value.toStdString(); }
 
+// A path for a message line: whole when short, else its start and its end
+// (the file and its folder) around an ellipsis, so that the line stays one
+// or two lines on screen and still says which file it is.
+std::string shownPath(const QString& path) {
+  constexpr qsizetype maxChars = 40;
+  if (path.size() <= maxChars) return text(path);
+  const QString native = QDir::toNativeSeparators(path);
+  const QChar separator = QDir::separator();
+  const qsizetype fileStart = native.lastIndexOf(separator);
+  const qsizetype folderStart = fileStart > 0 ? native.lastIndexOf(separator, fileStart - 1) : -1;
+  QString end = native.mid(folderStart >= 0 ? folderStart : fileStart);
+  if (end.size() > maxChars - 10) end = native.right(maxChars - 10);
+  return text(native.left(maxChars - 1 - end.size()) + QChar(0x2026) + end);
+}
+
 void printLine(const std::string& line) { std::cout << line << std::endl; }
 
 [[noreturn]] void refuse(const QString& path, const std::string& reason) {
-  throw SettingsLoadError("Cannot use the settings file " + text(path) + ": " + reason + ".");
+  throw SettingsLoadError("Cannot use the settings file " + shownPath(path) + ": " + reason + ".");
 }
 
 // The bytes of the settings file, or none when there is no file. Only a
@@ -81,11 +100,23 @@ std::optional<QByteArray> readSettingsBytes(const QString& path) {
   return bytes;
 }
 
-// QSaveFile's temporaries for the settings file: its name, a dot and six
-// letters. A write killed between creating and renaming one leaves it behind.
-bool isSaveTemporaryName(const QString& name) {
+// The store's own temporaries: the settings file's name, a marker and a
+// random part that no person would type. A write killed between creating
+// and renaming one leaves it behind; nothing else in the folder is ever
+// taken for one of them.
+constexpr char temporaryMarker[] = ".~skyquill-write-";
+constexpr char temporarySuffix[] = ".tmp";
+
+QString newTemporaryName() {
+  return QString::fromUtf8(settingsFileName) + QLatin1String(temporaryMarker) +
+         QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')) +
+         QLatin1String(temporarySuffix);
+}
+
+bool isStoreTemporaryName(const QString& name) {
   static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-      QRegularExpression::escape(QString::fromUtf8(settingsFileName)) + QStringLiteral("\\.[A-Za-z]{6}")));
+      QRegularExpression::escape(QString::fromUtf8(settingsFileName) + QLatin1String(temporaryMarker)) +
+      QStringLiteral("[0-9a-f]{16}") + QRegularExpression::escape(QLatin1String(temporarySuffix))));
   return pattern.match(name).hasMatch();
 }
 
@@ -95,16 +126,106 @@ bool isSaveTemporaryName(const QString& name) {
 void removeStaleTemporaries(const QString& folder) {
   constexpr qint64 staleAfterSeconds = 60;
   const QDateTime now = QDateTime::currentDateTime();
-  const QString filter = QString::fromUtf8(settingsFileName) + QStringLiteral(".??????");
+  const QString filter = QString::fromUtf8(settingsFileName) + QLatin1String(temporaryMarker) + u'*';
   for (const QFileInfo& entry : QDir(folder).entryInfoList({filter}, QDir::Files | QDir::Hidden | QDir::System)) {
-    if (entry.isSymLink() || !entry.isFile() || !isSaveTemporaryName(entry.fileName())) {
+    if (entry.isSymLink() || !entry.isFile() || !isStoreTemporaryName(entry.fileName())) {
       continue;
     }
+#ifdef Q_OS_UNIX
+    // A temporary has one name; a file with more is someone's hard link.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(entry.filePath()).constData(), &status) != 0 || status.st_nlink != 1) {
+      continue;
+    }
+#endif
     const QDateTime modified = entry.lastModified();
     if (std::abs(modified.secsTo(now)) > staleAfterSeconds) {
       QFile::remove(entry.filePath());
     }
   }
+}
+
+[[noreturn]] void failWrite(const std::string& what, const QString& path) {
+  throw std::runtime_error(what + " " + shownPath(path) + ": " + text(qt_error_string(-1)));
+}
+
+#ifdef Q_OS_WIN
+[[noreturn]] void failWindowsWrite(const std::string& what, const QString& path) {
+  throw std::runtime_error(what + " " + shownPath(path) + ": " + text(qt_error_string(int(::GetLastError()))));
+}
+#endif
+
+// Writes `content` to a new temporary beside `target` and renames it over
+// `target` in one step, so that a kill at any moment leaves either the old
+// file or the new one, never a torn one. The temporary is flushed to the disk
+// before the rename.
+void replaceFile(const QString& target, const std::string& content) {
+  const QString temporary = QDir(QFileInfo(target).path()).filePath(newTemporaryName());
+#ifdef Q_OS_WIN
+  const std::wstring temporaryName = QDir::toNativeSeparators(temporary).toStdWString();
+  const std::wstring targetName = QDir::toNativeSeparators(target).toStdWString();
+  const HANDLE file =
+      ::CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) failWindowsWrite("Cannot create", temporary);
+  DWORD written = 0;
+  const bool ok = ::WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr) &&
+                  written == content.size() && ::FlushFileBuffers(file);
+  const DWORD writeError = ::GetLastError();
+  ::CloseHandle(file);
+  if (!ok) {
+    ::DeleteFileW(temporaryName.c_str());
+    ::SetLastError(writeError);
+    failWindowsWrite("Cannot write", temporary);
+  }
+  if (!::MoveFileExW(temporaryName.c_str(), targetName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD renameError = ::GetLastError();
+    ::DeleteFileW(temporaryName.c_str());
+    ::SetLastError(renameError);
+    failWindowsWrite("Cannot replace", target);
+  }
+#else
+  const QByteArray temporaryName = QFile::encodeName(temporary);
+  const QByteArray targetName = QFile::encodeName(target);
+  // The file keeps the permissions it had; a new one gets the usual ones.
+  struct stat existing {};
+  const bool exists = ::stat(targetName.constData(), &existing) == 0;
+  const int descriptor =
+      ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+  if (descriptor < 0) failWrite("Cannot create", temporary);
+  bool ok = !exists || ::fchmod(descriptor, existing.st_mode & 07777) == 0;
+  for (std::size_t done = 0; ok && done < content.size();) {
+    const ssize_t n = ::write(descriptor, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    done += ok ? std::size_t(n) : 0;
+  }
+  ok = ok && ::fsync(descriptor) == 0;
+  const int writeError = errno;
+  ok = ::close(descriptor) == 0 && ok;
+  if (!ok) {
+    ::unlink(temporaryName.constData());
+    errno = writeError;
+    failWrite("Cannot write", temporary);
+  }
+  if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
+    const int renameError = errno;
+    ::unlink(temporaryName.constData());
+    errno = renameError;
+    failWrite("Cannot replace", target);
+  }
+#endif
+}
+
+// Where a write lands: the settings path, or the file that a symlink there
+// names, so that a linked settings file is updated rather than replaced by a
+// plain copy.
+QString writeTarget(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isSymLink()) {
+    const QString linked = info.canonicalFilePath();
+    if (!linked.isEmpty()) return linked;
+  }
+  return path;
 }
 
 }  // namespace
@@ -129,7 +250,7 @@ nlohmann::ordered_json JsonFileSettingsBackend::load() {
   try {
     parsed = readSettingsFile(*bytes);
   } catch (const SettingsLoadError& error) {
-    throw SettingsLoadError("Cannot use the settings file " + text(path) + ": " + error.what() + ".");
+    throw SettingsLoadError("Cannot use the settings file " + shownPath(path) + ": " + error.what() + ".");
   }
   m_fileMap = std::move(parsed);
   return m_fileMap;
@@ -155,21 +276,16 @@ bool JsonFileSettingsBackend::writeFile() const {
       return false;
     }
     if (!QDir().mkpath(*folder)) {
-      throw std::runtime_error("Cannot create the folder " + text(*folder));
+      throw std::runtime_error("Cannot create the folder " + shownPath(*folder));
     }
     removeStaleTemporaries(*folder);
 
-    // A temporary file renamed over the old one: a crash mid-write leaves
-    // either the old file or the new one, never a torn one.
-    QSaveFile file(QDir(*folder).filePath(QString::fromUtf8(settingsFileName)));
-    if (!file.open(QIODevice::WriteOnly)) {
-      throw std::runtime_error("Cannot open " + text(file.fileName()) + " for writing: " + text(file.errorString()));
+    const QString target = writeTarget(QDir(*folder).filePath(QString::fromUtf8(settingsFileName)));
+    const QFileInfo existing(target);
+    if (existing.exists() && !existing.isWritable()) {
+      throw std::runtime_error("The file " + shownPath(target) + " is not writable");
     }
-    const std::string content = m_fileMap.dump();  // compact UTF-8, no newline
-    const auto size = static_cast<qint64>(content.size());
-    if (file.write(content.data(), size) != size || !file.commit()) {
-      throw std::runtime_error("Cannot write " + text(file.fileName()) + ": " + text(file.errorString()));
-    }
+    replaceFile(target, m_fileMap.dump());  // compact UTF-8, no newline
     return true;
   } catch (const std::exception& error) {
     printLine(std::string("Error saving preferences to disk: ") + error.what());

@@ -47,7 +47,12 @@ class BoundedBuilder {
     if (const auto colon = reason.find(": "); colon != std::string::npos) {
       reason.erase(0, colon + 2);
     }
-    m_error = reason.substr(0, 160) + " (at byte " + std::to_string(position) + ")";
+    // "syntax error while parsing value - invalid literal": the part after
+    // the dash says what was wrong, short enough for the message bar.
+    if (const auto dash = reason.rfind(" - "); dash != std::string::npos) {
+      reason.erase(0, dash + 3);
+    }
+    m_error = reason.substr(0, 60) + " (at byte " + std::to_string(position) + ")";
     return false;
   }
 

@@ -72,9 +72,10 @@ bool isOneOf(const QByteArray& name, const std::array<std::string_view, N>& name
   });
 }
 
-Charset charsetOf(const QByteArray& contentType) {
+Charset charsetOf(const QByteArray& contentType, const QByteArray& body) {
   const std::optional<QByteArray> name = charsetParameter(contentType);
-  if (!name) return Charset::Latin1;
+  // Without a charset, a byte order mark says UTF-8 (RFC 8259, 8.1).
+  if (!name) return body.startsWith("\xEF\xBB\xBF") ? Charset::Utf8 : Charset::Latin1;
   if (isOneOf(*name, kUtf8Names)) return Charset::Utf8;
   if (isOneOf(*name, kUsAsciiNames)) return Charset::UsAscii;
   return Charset::Latin1;  // its own names, and the fallback for every other charset
@@ -112,12 +113,15 @@ std::string utf8FromLatin1(QByteArrayView bytes) {
 // ---- Reading ---------------------------------------------------------------
 
 // What a JSON value is, as far as a failure needs to name it.
-enum class Kind { Absent, Null, Object, Array, Text, Number, TruthValue };
+// EmptyObject is {}, the fetcher's way of writing an empty element.
+enum class Kind { Absent, Null, Object, EmptyObject, Array, Text, Number, TruthValue };
 
 const char* nameOf(Kind kind) {
   switch (kind) {
     case Kind::Object:
       return "an object";
+    case Kind::EmptyObject:
+      return "an empty object";
     case Kind::Array:
       return "an array";
     case Kind::Text:
@@ -162,7 +166,11 @@ class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanRe
   }
   bool StartObject() { return open(Kind::Object); }
   bool StartArray() { return open(Kind::Array); }
-  bool EndObject(rapidjson::SizeType) { return close(); }
+  bool EndObject(rapidjson::SizeType members) {
+    // {} where one of the two texts stands: the fetcher's empty element.
+    if (depth_ == 3 && members == 0 && fieldOpened_ != nullptr) fieldOpened_->fieldKind = Kind::EmptyObject;
+    return close();
+  }
   bool EndArray(rapidjson::SizeType) { return close(); }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view name(text, length);
@@ -190,6 +198,7 @@ class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanRe
     return true;
   }
   bool open(Kind kind) {
+    fieldOpened_ = depth_ == 2 && fieldComes_ && kind == Kind::Object ? section_ : nullptr;
     value(kind);
     ++depth_;
     if (depth_ == 2) section_ = kind == Kind::Object ? member_ : nullptr;
@@ -199,15 +208,17 @@ class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanRe
   }
   bool close() {
     --depth_;
+    fieldOpened_ = nullptr;
     if (depth_ < 2) section_ = nullptr;
     fieldComes_ = false;
     return true;
   }
 
-  int depth_ = 0;               // containers open around the next event
-  Section* member_ = nullptr;   // the section whose value comes next (depth 1)
-  Section* section_ = nullptr;  // the section object we are in (depth 2)
-  bool fieldComes_ = false;     // its text comes next (depth 2)
+  int depth_ = 0;                   // containers open around the next event
+  Section* member_ = nullptr;       // the section whose value comes next (depth 1)
+  Section* section_ = nullptr;      // the section object we are in (depth 2)
+  bool fieldComes_ = false;         // its text comes next (depth 2)
+  Section* fieldOpened_ = nullptr;  // the section whose text is the object just opened
 };
 
 // Reads NUL-terminated JSON text of `length` bytes in UTF-8.
@@ -248,7 +259,9 @@ const Section& objectOf(const Section& section) {
 }
 
 QString textOf(const Section& section) {
-  if (section.fieldKind == Kind::Absent || section.fieldKind == Kind::Null) return {};
+  if (section.fieldKind == Kind::Absent || section.fieldKind == Kind::Null || section.fieldKind == Kind::EmptyObject) {
+    return {};
+  }
   if (section.fieldKind != Kind::Text) {
     throw SimbriefError(std::string("The flight plan's \"") + section.name + "." + section.field + "\" is " +
                         nameOf(section.fieldKind) + ", not a text");
@@ -275,7 +288,7 @@ FlightPlanEntries entriesOf(const PlanReader& plan) {
 
 FlightPlanEntries readFlightPlan(const QByteArray& body, const QByteArray& contentType) {
   // QByteArray keeps a NUL after its data, as the parser's stream needs.
-  switch (charsetOf(contentType)) {
+  switch (charsetOf(contentType, body)) {
     case Charset::Utf8:
       if (!QByteArrayView(body).isValidUtf8()) throw SimbriefError("The response is not valid UTF-8");
       return entriesOf(parsePlan(body.constData(), std::size_t(body.size())));

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 
-// Presses of "Load SimBrief Data" are never refused, but only the latest few
-// imports wait for an answer: an older one gives way and ends silently, as a
-// later answer would have overwritten it anyway.
-HttpExchanges& importExchanges() {
-  static HttpExchanges exchanges(3, HttpExchanges::WhenFull::AbortOldest, std::chrono::seconds(20));
-  return exchanges;
-}
-
 // Errors of the transfer itself (connection, name lookup, TLS, time-out,
 // redirects that could not be followed, a body broken off), as opposed to
 // the errors that Qt derives from a status such as 404, 407 or a 302
@@ -31,6 +23,14 @@ bool isTransferError(QNetworkReply::NetworkError error) {
 }
 
 }  // namespace
+
+HttpExchanges& flightPlanExchanges() {
+  // The largest real plans are under 4 MB; a steady trickle must end too.
+  static HttpExchanges exchanges(
+      3, HttpExchanges::WhenFull::AbortOldest,
+      {.idle = std::chrono::seconds(20), .whole = std::chrono::seconds(60), .maxBodyBytes = kMaxPlanBytes});
+  return exchanges;
+}
 
 QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
   QUrl url(baseUrl);
@@ -56,7 +56,7 @@ QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);
 
-  const std::optional<HttpReply> answer = co_await importExchanges().send(request, HttpMethod::Get);
+  const std::optional<HttpReply> answer = co_await flightPlanExchanges().send(request, HttpMethod::Get);
   if (!answer) co_return std::nullopt;
   const HttpReply& reply = *answer;
   // Only a complete 200 response is a plan; any other response that arrived

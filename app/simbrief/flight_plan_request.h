@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/http_exchange.h"
 #include "simbrief/simbrief_error.h"
 
 namespace skyquill::simbrief {
@@ -26,12 +27,23 @@ struct FetchResponse {
   QByteArray contentType;  // the raw Content-Type header; empty when absent
 };
 
+// The largest response body an import takes: 16 MiB, four times the largest
+// real plans.
+inline constexpr qint64 kMaxPlanBytes = 16 * 1024 * 1024;
+
 // One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a network client of
-// its own (closed once the response is read), following at most 5 redirects.
-// Every HTTP status comes back as a FetchResponse; network, name-lookup and
-// TLS failures, too many redirects and a server that sends nothing for 20 s
-// throw SimbriefError with a short description. Only the latest 3 fetches
-// wait for their answers: an older one gives way and yields nothing.
+// its own (closed once the response is read), following at most 5 redirects,
+// sent once. Every HTTP status comes back as a FetchResponse; network,
+// name-lookup and TLS failures, too many redirects, a connection dropped
+// before the response, a server that sends nothing for 20 s, a response
+// still unfinished after 60 s and a body over kMaxPlanBytes throw
+// SimbriefError with a short description. Only the latest 3 fetches wait for
+// their answers: an older one gives way and yields nothing.
 QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId);
+
+// The exchanges that carry the fetches: presses of "Load SimBrief Data" are
+// never refused, but only the latest few wait for an answer, as a later
+// answer would overwrite an older one anyway. Tests shorten its limits.
+HttpExchanges& flightPlanExchanges();
 
 }  // namespace skyquill::simbrief

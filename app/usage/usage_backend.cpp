@@ -38,7 +38,7 @@ QNetworkRequest recordRequest(const QUrl& url) {
 
 // Reports are best-effort: a few may be under way, and one more is dropped.
 HttpExchanges& reportExchanges() {
-  static HttpExchanges exchanges(4, HttpExchanges::WhenFull::RefuseNew, std::chrono::seconds(20));
+  static HttpExchanges exchanges(4, HttpExchanges::WhenFull::RefuseNew, {.idle = std::chrono::seconds(20)});
   return exchanges;
 }
 

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace skyquill::testing {
 namespace {
@@ -95,6 +96,23 @@ bool HttpPeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
   }
 
   if (onRequest) onRequest(received);
+  if (dropFirst > 0) {
+    --dropFirst;
+    socket->disconnectFromHost();
+    return true;
+  }
+  if (!hold && answer.dripEveryMs) {
+    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
+                  " OK\r\nContent-Type: " + answer.contentType.value_or("application/json") +
+                  "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
+    auto* drip = new QTimer(socket);  // ends with the connection
+    QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, body = answer.body, sent = qsizetype(0)]() mutable {
+      if (sent < body.size()) socket->write(body.mid(sent++, 1));
+      if (sent == body.size()) drip->stop();
+    });
+    drip->start(*answer.dripEveryMs);
+    return true;
+  }
   if (!hold && answer.rawThenHangUp) {
     socket->write(*answer.rawThenHangUp);
     socket->disconnectFromHost();  // once the bytes are out

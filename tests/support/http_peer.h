@@ -41,6 +41,9 @@ class HttpPeer : public QAbstractHttpServer {
     // Instead of an HTTP answer: these bytes as they are, then the
     // connection is dropped (a server that breaks off).
     std::optional<QByteArray> rawThenHangUp;
+    // The status line and headers at once (with the body's length), then the
+    // body one byte at a time at this interval.
+    std::optional<int> dripEveryMs;
   };
 
   struct Request {
@@ -61,6 +64,9 @@ class HttpPeer : public QAbstractHttpServer {
 
   Answer answer;
   bool hold = false;
+  // The first this many requests get no answer: their connection is
+  // dropped as soon as each has arrived (a server that goes away).
+  int dropFirst = 0;
   // Runs as each request arrives, before it is answered.
   std::function<void(const Request&)> onRequest;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <QByteArray>
@@ -28,5 +30,30 @@ inline constexpr std::string_view kDestinationMember =
 QByteArray flightPlanJson(std::string_view generalMember = kGeneralMember,
                           std::string_view destinationMember = kDestinationMember, int navlogFixes = 3,
                           int briefingBytes = 200);
+
+}  // namespace skyquill::simbrief::testing
+
+namespace skyquill::simbrief::testing {
+
+// The route of the realistic plan below: 224 characters, a SID first.
+inline constexpr std::string_view kRealisticRoute =
+    "ANEKI1L ANEKI Y163 NATOR N850 ABESI UN850 TRA UN871 GERSA UL613 SOSAL UN869 KUDES UZ669 BERSU UM729 ODINA "
+    "T710 ROLSA UL612 LAGEN DCT BELUS DCT IXILU M867 RESIA UL607 PAGUL UL153 BLM DCT TOP UM728 SPZ DCT LAGAX DCT "
+    "ELB LAGAX2";
+
+struct RealisticPlan {
+  // general.route and destination.icao_code; none: written as {}, as the
+  // fetcher writes every empty element.
+  std::optional<std::string> route = std::string(kRealisticRoute);
+  std::optional<std::string> destinationIcao = std::string("LSZH");
+  // Grows the navigation log until the plan has about this many bytes.
+  int approximateBytes = 1'300'000;
+};
+
+// A plan written the way the fetcher writes one: pretty-printed with four
+// spaces, every "/" escaped as "\/", every value a text (no numbers or truth
+// values), empty elements as {} (a few hundred of them), the sections of a
+// real answer in their order, a long navigation log and an HTML briefing.
+QByteArray realisticFlightPlanJson(const RealisticPlan& plan = {});
 
 }  // namespace skyquill::simbrief::testing

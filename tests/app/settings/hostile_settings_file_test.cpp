@@ -59,6 +59,28 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"LargerThanAnySettingsFile", "{\"x\":\"" + QByteArray(4 * 1024 * 1024, 'A') + "\"}"}),
     [](const auto& info) { return info.param.name; });
 
+// However deep the settings folder lies, the line names the file in a few
+// dozen characters: its folder's start and the file's own folder and name.
+TEST_F(SettingsFolderTest, ARefusedFileInADeepFolderIsNamedInAShortLine) {
+  QString deep = folder();
+  for (int level = 0; level < 12; ++level) deep += QStringLiteral("/a-folder-with-a-rather-long-name-%1").arg(level);
+  deep += QStringLiteral("/skyquill");
+  ASSERT_TRUE(QDir().mkpath(deep));
+  setSettingsFolderFinder([deep] { return std::optional<QString>(deep); });
+  QFile file(QDir(deep).filePath("settings.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{broken");
+  file.close();
+
+  const Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+  ASSERT_TRUE(outcome.error);
+  const QString line = QString::fromStdString(*outcome.error);
+  // With the import's own words in front, two lines of the message bar.
+  EXPECT_LE(line.size(), 130) << *outcome.error;
+  EXPECT_TRUE(line.contains(QStringLiteral("\u2026/skyquill/settings.json: "))) << *outcome.error;
+  EXPECT_TRUE(line.contains(deep.left(10))) << *outcome.error;
+}
+
 // --- Contents that load -------------------------------------------------------
 
 TEST_F(SettingsFolderTest, NestingUpToTheLimitLoadsAndIsWrittenBack) {
@@ -96,6 +118,13 @@ TEST_F(SettingsFolderTest, ASymlinkToARegularFileIsFollowed) {
   file.close();
   ASSERT_TRUE(QFile::link(target, filePath()));
   EXPECT_EQ(loadedStore().boolValue("isDarkMode"), true);
+
+  // A write updates the linked file and leaves the link in place.
+  EXPECT_TRUE(QCoro::waitFor(loadedStore().putBool("isDarkMode", false)));
+  EXPECT_EQ(QFileInfo(filePath()).symLinkTarget(), target);
+  QFile written(target);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray(R"({"sq.pref.isDarkMode":false})"));
 }
 
 // --- Special files at the settings path ---------------------------------------

@@ -120,7 +120,7 @@ QByteArray readAll(const QString& path) {
 }
 
 QStringList temporaries(const QString& folder) {
-  static const QRegularExpression pattern(QStringLiteral("^settings\\.json\\.[A-Za-z]{6}$"));
+  static const QRegularExpression pattern(QStringLiteral("^settings\\.json\\.~skyquill-write-[0-9a-f]{16}\\.tmp$"));
   return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(pattern);
 }
 

@@ -375,37 +375,59 @@ class Leftovers : public SettingsFolderTest {
       ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
     }
   }
-  QStringList names() const {
+  // The folder's entries, sorted, one a line.
+  std::string names() const {
     QStringList found = QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     found.sort();
-    return found;
+    return found.join(u'\n').toStdString();
+  }
+  static std::string lines(QStringList names) {
+    names.sort();
+    return names.join(u'\n').toStdString();
   }
 };
 
-TEST_F(Leftovers, StaleTemporariesOfTheStoreGoAtTheLoadAndAtEveryWrite) {
+TEST_F(Leftovers, OnlyTheStoresOwnStaleTemporariesGoAtTheLoadAndAtEveryWrite) {
+  const QString ours = "settings.json.~skyquill-write-0123456789abcdef.tmp";
+  const QString oursToo = "settings.json.~skyquill-write-fedcba9876543210.tmp";
+  const QString young = "settings.json.~skyquill-write-00000000000000aa.tmp";  // a write in progress
   writeFile(R"({"sq.pref.isDarkMode":true})");
-  plant("settings.json.AbCdEf", true);
-  plant("settings.json.zzzzzz", true);
-  plant("settings.json.QwErTy", false);  // may be another run's write in progress
-  // Not of the store's naming: left alone whatever their age.
+  plant(ours, true);
+  plant(oursToo, true);
+  plant(young, false);
+  // The pilot's own files, whatever their age: copies, names of six letters,
+  // near misses of the store's naming, a hard link to one of the store's.
+  plant("settings.json.backup", true);
+  plant("settings.json.ABCDEF", true);
   plant("settings.json.bak", true);
-  plant("settings.json.AbCdEfG", true);
-  plant("settings.json.AbC1Ef", true);
-  plant("other.json.AbCdEf", true);
-  plant("settings.jsonxAbCdEf", true);
-  ASSERT_TRUE(QDir(folder()).mkdir("settings.json.FoLdEr"));
+  plant("settings.json.~skyquill-write-0123456789ABCDEF.tmp", true);
+  plant("settings.json.~skyquill-write-0123456789abcdef", true);
+  plant("settings.json.~skyquill-write-0123456789abcde.tmp", true);
+  plant("other.json.~skyquill-write-0123456789abcdef.tmp", true);
+  plant("kept-by-hand", true);
+  const QString linked = "settings.json.~skyquill-write-1111111111111111.tmp";
+  ASSERT_EQ(::link(QFile::encodeName(QDir(folder()).filePath("kept-by-hand")).constData(),
+                   QFile::encodeName(QDir(folder()).filePath(linked)).constData()),
+            0);
+  ASSERT_TRUE(QDir(folder()).mkdir("settings.json.~skyquill-write-2222222222222222.tmp"));
+  QStringList others{"kept-by-hand",
+                     "other.json.~skyquill-write-0123456789abcdef.tmp",
+                     "settings.json",
+                     "settings.json.ABCDEF",
+                     "settings.json.backup",
+                     "settings.json.bak",
+                     "settings.json.~skyquill-write-0123456789ABCDEF.tmp",
+                     "settings.json.~skyquill-write-0123456789abcde.tmp",
+                     "settings.json.~skyquill-write-0123456789abcdef",
+                     linked,
+                     "settings.json.~skyquill-write-2222222222222222.tmp"};
 
   SettingsStore& store = loadedStore();
-  const QStringList others{"other.json.AbCdEf",    "settings.json",     "settings.json.AbC1Ef", "settings.json.AbCdEfG",
-                           "settings.json.FoLdEr", "settings.json.bak", "settings.jsonxAbCdEf"};
-  QStringList afterLoad = others;
-  afterLoad << "settings.json.QwErTy";
-  afterLoad.sort();
-  EXPECT_EQ(names(), afterLoad);
+  EXPECT_EQ(names(), lines(others + QStringList{young}));
 
-  plant("settings.json.QwErTy", true);
+  plant(young, true);
   EXPECT_TRUE(QCoro::waitFor(store.putBool("isDarkMode", false)));
-  EXPECT_EQ(names(), others);
+  EXPECT_EQ(names(), lines(others)) << "the write leaves no temporary of its own either";
   EXPECT_EQ(fileContent(), QByteArray(R"({"sq.pref.isDarkMode":false})"));
 }
 

@@ -54,7 +54,12 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
        failsWith("\"general.route\" is a number")},
       {"{} for the ICAO code",
        {.body = plan(kGeneralMember, R"("destination": {"icao_code": {}})")},
+       yields("", "ANEKI1L")},
+      {"{} for the route", {.body = plan(R"("general": {"route": {}})")}, yields("LSZH", "")},
+      {"an object with members for the ICAO code",
+       {.body = plan(kGeneralMember, R"("destination": {"icao_code": {"text": "LSZH"}})")},
        failsWith("\"destination.icao_code\" is an object")},
+      {"[] for the route", {.body = plan(R"("general": {"route": []})")}, failsWith("\"general.route\" is an array")},
       {"not JSON", {.body = "<OFP><fetch><status>Success</status></fetch></OFP>"}, failsWith("Invalid JSON")},
       {"cut-off JSON", {.body = flightPlanJson().left(2000)}, failsWith("Invalid JSON")},
       {"a JSON array", {.body = "[" + flightPlanJson() + "]"}, failsWith("an array, not a JSON object")},
@@ -81,6 +86,43 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     peer.answer = c.response;
+    const Outcome outcome = fetchOutcome(peer.baseUrl());
+    EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+  }
+}
+
+// Plans written as the fetcher writes them: pretty-printed, "/" escaped,
+// every empty element {}, about 1.3 MB with a route of 224 characters.
+TEST(FlightPlanResponse, ReadsRealisticPlans) {
+  struct Case {
+    const char* name;
+    RealisticPlan shape;
+    HttpPeer::Answer response;  // the body is the plan unless given
+    Outcome expected;
+  };
+  const std::string firstOfRoute = std::string(kRealisticRoute.substr(0, kRealisticRoute.find(' ')));
+  const QString sid = QString::fromStdString(firstOfRoute);
+  const Case cases[] = {
+      {"as sent", {}, {}, yields("LSZH", sid)},
+      {"empty route", {.route = std::nullopt}, {}, yields("LSZH", "")},
+      {"empty destination", {.destinationIcao = std::nullopt}, {}, yields("", sid)},
+      {"both empty", {.route = std::nullopt, .destinationIcao = std::nullopt}, {}, yields("", "")},
+      {"route without a blank", {.route = "DCT"}, {}, yields("LSZH", "DCT")},
+      {"no charset", {}, {.contentType = "application/json"}, yields("LSZH", sid)},
+      {"byte order mark and no charset",
+       {.destinationIcao = "L\u00dfZH \u2708"},
+       {.body = "\xEF\xBB\xBF", .contentType = "application/json"},
+       yields("LßZH ✈", sid)},
+      {"byte order mark and no Content-Type",
+       {},
+       {.body = "\xEF\xBB\xBF", .contentType = std::nullopt},
+       yields("LSZH", sid)},
+  };
+  HttpPeer peer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.answer = c.response;
+    peer.answer.body += realisticFlightPlanJson(c.shape);
     const Outcome outcome = fetchOutcome(peer.baseUrl());
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
   }
@@ -114,6 +156,9 @@ TEST(ReadFlightPlan, DecodesByTheCharsetOfContentType) {
       {"application/json; charset=utf8", utf8, yields("LSZH", "ZÃ¼rich")},
       {"application/json", utf8, yields("LSZH", "ZÃ¼rich")},
       {"", latin1, yields("LSZH", "Zürich")},
+      {"", "\xEF\xBB\xBF" + utf8, yields("LSZH", "Zürich")},
+      {"application/json", "\xEF\xBB\xBF" + utf8, yields("LSZH", "Zürich")},
+      {"application/json", "\xEF\xBB\xBF" + latin1, failsWith("not valid UTF-8")},
       {"application/json; charset=US-ASCII", ascii, yields("LSZH", "ZURICH")},
       {"application/json; charset=\"csASCII\"", ascii, yields("LSZH", "ZURICH")},
       {"application/json; charset=us", latin1, failsWith("not valid US-ASCII")},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -106,6 +107,66 @@ TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
   }
 }
 
+// A body over the limit fails as soon as it is announced or has arrived, with
+// a short reason; one just under it is read.
+TEST(FetchFlightPlan, RefusesABodyOverTheLimitAsSoonAsItPassesIt) {
+  const QByteArray plan = flightPlanJson();
+  const QByteArray justUnder = plan + QByteArray(kMaxPlanBytes - plan.size(), ' ');
+  const QByteArray over = plan + QByteArray(kMaxPlanBytes - plan.size() + 1, ' ');
+  const QByteArray unannounced = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n";
+  struct Case {
+    const char* name;
+    HttpPeer::Answer response;
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"just under the limit", {.body = justUnder}, yields("LSZH", "ANEKI1L")},
+      {"announced over the limit", {.body = over}, failsWith("larger than 16 MiB")},
+      {"over the limit without a length", {.rawThenHangUp = unannounced + over}, failsWith("larger than 16 MiB")},
+  };
+  HttpPeer peer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.answer = c.response;
+    const Outcome outcome = fetchOutcome(peer.baseUrl());
+    EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
+    EXPECT_LE(outcome.failure.size(), 80u);
+  }
+}
+
+// A server that keeps sending, a byte at a time, never lets the idle limit
+// strike; the limit on the whole import ends it.
+TEST(FetchFlightPlan, EndsABodyThatDripsAtTheLimitForTheWholeFetch) {
+  const HttpExchanges::Limits saved = flightPlanExchanges().limits();
+  HttpExchanges::Limits shortened = saved;
+  shortened.whole = std::chrono::milliseconds(1000);
+  flightPlanExchanges().setLimits(shortened);
+  HttpPeer peer;
+  peer.answer = {.body = flightPlanJson(), .dripEveryMs = 50};
+
+  QElapsedTimer clock;
+  clock.start();
+  const Outcome outcome = fetchOutcome(peer.baseUrl());
+  const qint64 elapsed = clock.elapsed();
+  flightPlanExchanges().setLimits(saved);
+  std::cout << "a dripping body failed after " << elapsed << " ms (limit 1000 ms, idle limit " << saved.idle.count()
+            << " ms)\n";
+  EXPECT_TRUE(matches(outcome, failsWith("took longer than 1 s"))) << outcome;
+  EXPECT_TRUE(peer.waitForClosedConnections(1));
+}
+
+// A host under the reserved name "invalid" is not looked up, let alone sent
+// anything.
+TEST(FetchFlightPlan, FailsForAReservedInvalidHostWithoutALookup) {
+  for (const char* base : {"https://simbrief.invalid", "http://www.simbrief.INVALID.", "https://invalid"}) {
+    SCOPED_TRACE(base);
+    const Outcome outcome = fetchOutcome(QString::fromLatin1(base));
+    EXPECT_TRUE(matches(outcome, failsWith("not found"))) << outcome;
+  }
+  EXPECT_FALSE(isReservedInvalidHost(QStringLiteral("invalid.example.org")));
+  EXPECT_FALSE(isReservedInvalidHost(QStringLiteral("127.0.0.1")));
+}
+
 // Makes the peer's certificate trusted for the life of the object, in this
 // process only.
 class TrustPeerCertificate {
@@ -144,6 +205,26 @@ TEST(FetchFlightPlan, ClosesItsConnectionOnceTheResponseIsRead) {
   EXPECT_TRUE(peer.waitForClosedConnections(1));
 }
 
+// Counts the messages that Qt prints (warnings and worse) while it lives.
+class QtMessageCount {
+ public:
+  QtMessageCount() {
+    count_ = 0;
+    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type != QtDebugMsg && type != QtInfoMsg) {
+        ++count_;
+        std::cout << "Qt: " << text.toStdString() << "\n";
+      }
+    });
+  }
+  ~QtMessageCount() { qInstallMessageHandler(previous_); }
+  int count() const { return count_; }
+
+ private:
+  static inline int count_ = 0;
+  QtMessageHandler previous_;
+};
+
 struct FetchEnds {
   int ended = 0;
   std::vector<std::string> failures;
@@ -171,6 +252,7 @@ TEST(FetchFlightPlan, AgainstASilentServerOnlyTheLatestFewWaitAndEndAtTheTimeout
   const int descriptorsBefore = skyquill::testing::openDescriptors();
   const int threadsBefore = skyquill::testing::runningThreads();
 
+  const QtMessageCount qtMessages;
   FetchEnds ends;
   for (int i = 0; i < kPresses; ++i) (void)fetchCounting(&ends);
   QTest::qWait(500);
@@ -190,6 +272,7 @@ TEST(FetchFlightPlan, AgainstASilentServerOnlyTheLatestFewWaitAndEndAtTheTimeout
     EXPECT_NE(failure.find("did not answer"), std::string::npos) << failure;
     EXPECT_LE(failure.size(), 80u) << failure;
   }
+  EXPECT_EQ(qtMessages.count(), 0) << "fetches that gave way or timed out are ended quietly";
   qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
 }
 

@@ -189,10 +189,36 @@ TEST(UsageBackend, SendsABareRequestTargetOnAConnectionOfItsOwn) {
   }
 }
 
+// A backend that drops the connection before answering may have stored the
+// record: it is never posted again, and the report fails.
+TEST(UsageBackend, PostsOnceWhenTheConnectionDropsBeforeAnyAnswer) {
+  HttpPeer pocketBase;
+  pocketBase.answer = {.body = kRecord, .contentType = "application/json"};
+  pocketBase.dropFirst = 1;
+  const Outcome outcome = post(pocketBase.baseUrl());
+  std::cout << "posts received by a backend that drops the first connection: " << pocketBase.requests().size() << "\n";
+  EXPECT_EQ(pocketBase.requests().size(), 1);
+  EXPECT_EQ(outcome.record, std::nullopt);
+  EXPECT_EQ(outcome.status, 0);
+}
+
+// A build left with the placeholder address reports nothing: the post fails
+// at once, before any lookup.
+TEST(UsageBackend, APlaceholderAddressUnderInvalidFailsAtOnce) {
+  for (const char* base : {"https://usage.example.invalid", "https://usage.example.invalid./pb"}) {
+    SCOPED_TRACE(base);
+    const Outcome outcome = post(QString::fromLatin1(base));
+    EXPECT_EQ(outcome.unexpected, "");
+    EXPECT_EQ(outcome.record, std::nullopt);
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
 TEST(UsageBackend, DefaultAddressIsTheOneTheEnvironmentNames) {
+  const QByteArray saved = qgetenv("SKYQUILL_USAGE_URL");
   qputenv("SKYQUILL_USAGE_URL", "http://127.0.0.1:9/selfhosted");
   EXPECT_EQ(UsageBackend().baseUrl(), QStringLiteral("http://127.0.0.1:9/selfhosted"));
-  qunsetenv("SKYQUILL_USAGE_URL");
+  qputenv("SKYQUILL_USAGE_URL", saved);
 }
 
 TEST(UsageBackend, EachReplyYieldsTheRecordOrAFailureWithItsStatus) {
