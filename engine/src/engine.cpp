@@ -6,6 +6,7 @@
 
 #include "first_look.h"
 #include "first_look_cache.h"
+#include "renderer_fallback.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,12 @@ bool displayAvailable() {
 }
 #endif
 
+// One per process: the renderer is tried once, before the first window.
+skyquill::engine::RendererCheck& rendererCheck() {
+  static skyquill::engine::RendererCheck check;
+  return check;
+}
+
 }  // namespace
 
 struct SqEngine_ {
@@ -164,6 +171,9 @@ struct SqEngine_ {
     QImage frame = skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio());
     if (frame.isNull()) {
       frame = view->grabWindow();
+      // A frame of one colour is what a renderer that draws nothing leaves:
+      // it is neither kept nor shown in place of the view's own frames.
+      if (skyquill::engine::isOneColour(frame)) return;
       skyquill::engine::storeFirstLook(cacheFile, frame);
 #ifdef __GLIBC__
       // The offscreen frame's renderer is gone again; hand its memory back.
@@ -261,6 +271,8 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
     }
     ApplicationArguments& arguments = applicationArguments();
     engine->ownedApplication = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
+    // Runs while the application library and the QML engine load.
+    rendererCheck().start();
   }
   engine->assetsPath = resolveAgainstExecutable(fromPathChars(bundle->assetsPath));
   engine->icuDataPath = resolveAgainstExecutable(fromPathChars(bundle->icuDataPath));
@@ -298,6 +310,7 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   engine->qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
   QObject::connect(engine->qml.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  rendererCheck().settle();
   controller->view = std::make_unique<QQuickView>(engine->qml.get(), nullptr);
   QQuickView* view = controller->view.get();
   view->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -1,0 +1,40 @@
+// The scene graph's renderer is fixed for the whole process once the first
+// Qt Quick window exists, so whether the default renderer can draw here is
+// tried before that: where it cannot (no graphics device, or shaders that the
+// system's compiler rejects), the engine starts with the software renderer
+// instead of showing a blank window or Qt's fatal error box.
+#pragma once
+
+#include <QString>
+
+#include <future>
+
+class QImage;
+
+namespace skyquill::engine {
+
+class RendererCheck {
+ public:
+  RendererCheck() = default;
+  RendererCheck(const RendererCheck&) = delete;
+  RendererCheck& operator=(const RendererCheck&) = delete;
+  ~RendererCheck();
+
+  // Starts the trial in the background where the scene graph's renderer is
+  // still open and the default one needs trying; does nothing otherwise.
+  void start();
+
+  // Waits for the trial. When the default renderer cannot draw, the scene
+  // graph is switched to the software renderer and one line says why. Call
+  // before the first Qt Quick window is made.
+  void settle();
+
+ private:
+  std::future<QString> fault_;
+};
+
+// Whether the image is null or holds one colour all over: what a renderer
+// whose pipelines all failed leaves behind.
+bool isOneColour(const QImage& image);
+
+}  // namespace skyquill::engine
