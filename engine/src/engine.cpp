@@ -162,19 +162,33 @@ struct SqEngine_ {
     return QStringList{QCoreApplication::applicationFilePath(), engineLibraryPath(), appLibraryPath} + assetFontFiles;
   }
 
+  // Whether a start shows the first frame kept by the one before. On Windows
+  // the software renderer draws its offscreen frame with the view's own scene
+  // graph, which then presents sooner than after a kept frame (measured under
+  // Wine); every other renderer would need a second one of its own to draw it.
+  bool keepsFirstLook() const {
+#ifdef _WIN32
+    return QQuickWindow::sceneGraphBackend() != QLatin1String("software");
+#else
+    return true;
+#endif
+  }
+
   // Gives the hidden view the look of its first frame: the one kept from an
   // earlier start of the same build, or else one drawn offscreen now (and
   // kept for the next start).
   void presetFirstFrame() {
     if (!skyquill::engine::canPresetFirstLook()) return;
-    const QString cacheFile = skyquill::engine::firstLookCacheFile(*view, firstLookIdentity());
-    QImage frame = skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio());
+    const bool keep = keepsFirstLook();
+    const QString cacheFile = keep ? skyquill::engine::firstLookCacheFile(*view, firstLookIdentity()) : QString();
+    QImage frame =
+        keep ? skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio()) : QImage();
     if (frame.isNull()) {
       frame = view->grabWindow();
       // A frame of one colour is what a renderer that draws nothing leaves:
       // it is neither kept nor shown in place of the view's own frames.
       if (skyquill::engine::isOneColour(frame)) return;
-      skyquill::engine::storeFirstLook(cacheFile, frame);
+      if (keep) skyquill::engine::storeFirstLook(cacheFile, frame);
 #ifdef __GLIBC__
       // The offscreen frame's renderer is gone again; hand its memory back.
       malloc_trim(0);
