@@ -257,6 +257,7 @@ void destroyEngine(SqEngine_* engine) {
   // thread first, and Qt's pool then waits for its threads at unload for
   // ever: the process hangs with its window gone.
   QThreadPool::globalInstance()->waitForDone();
+  rendererCheck().wait();
   engine->qml.reset();
   engine->frameContext.reset();
   // The application library stays loaded: types it registered with Qt may
@@ -286,7 +287,7 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
     ApplicationArguments& arguments = applicationArguments();
     engine->ownedApplication = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
     // Runs while the application library and the QML engine load.
-    rendererCheck().start();
+    rendererCheck().start({engineLibraryPath()});
   }
   engine->assetsPath = resolveAgainstExecutable(fromPathChars(bundle->assetsPath));
   engine->icuDataPath = resolveAgainstExecutable(fromPathChars(bundle->icuDataPath));

@@ -7,11 +7,20 @@
 #include <iostream>
 
 #ifdef _WIN32
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QtGui/private/qrhi_p.h>
 #include <QtGui/private/qrhid3d11_p.h>
 #include <QtGui/private/qshader_p.h>
+
+#include <windows.h>
 
 #include <atomic>
 #include <memory>
@@ -102,47 +111,125 @@ QString direct3D11Fault() {
   return {};
 }
 
+// The trial on the calling thread: empty when Direct3D 11 draws here,
+// otherwise what failed, with Qt's own words for it.
+QString trialFault() {
+  {
+    const std::lock_guard<std::mutex> lock(trialMessagesLock);
+    trialMessages.clear();
+    trialMessageCount = 0;
+  }
+  trialThread = QThread::currentThread();
+  previousHandler = qInstallMessageHandler(collectTrialMessages);
+  const QString fault = direct3D11Fault();
+  qInstallMessageHandler(previousHandler);
+  trialThread = nullptr;
+  const std::lock_guard<std::mutex> lock(trialMessagesLock);
+  return fault.isEmpty() || trialMessages.isEmpty() ? fault : fault + QStringLiteral(": ") + trialMessages;
+}
+
+// A failed trial is remembered for the starts after it, which then draw
+// with the software renderer at once, as long as nothing it depends on has
+// changed: the Qt version, these files (the engine) and the system's
+// Direct3D libraries.
+QByteArray verdictKey(const QStringList& identityFiles) {
+  QStringList files = identityFiles;
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    const QString folder = QString::fromWCharArray(system, static_cast<int>(length));
+    for (const char* library : {"d3d11.dll", "dxgi.dll", "d3dcompiler_47.dll"})
+      files.push_back(folder + QLatin1Char('/') + QLatin1String(library));
+  }
+  QByteArray key = "qt " + QByteArray(qVersion());
+  for (const QString& file : files) {
+    const QFileInfo info(file);
+    key += ' ' + QByteArray::number(info.size()) + ':' + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+  }
+  return key;
+}
+
+QString verdictFile() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/direct3d11-fault");
+}
+
+// The remembered fault for this key, or empty.
+QString rememberedFault(const QString& file, const QByteArray& key) {
+  QFile verdict(file);
+  if (file.isEmpty() || verdict.size() > 4096 || !verdict.open(QIODevice::ReadOnly)) return {};
+  if (verdict.readLine().trimmed() != key) return {};
+  return QString::fromUtf8(verdict.readLine().trimmed());
+}
+
+void remember(const QString& file, const QByteArray& key, const QString& fault) {
+  if (file.isEmpty()) return;
+  if (fault.isEmpty()) {
+    QFile::remove(file);
+    return;
+  }
+  QDir().mkpath(QFileInfo(file).path());
+  QSaveFile verdict(file);
+  if (!verdict.open(QIODevice::WriteOnly)) return;
+  verdict.write(key + '\n' + fault.toUtf8() + '\n');
+  verdict.commit();
+}
+
 #endif
 
 }  // namespace
 
-RendererCheck::~RendererCheck() {
-  if (fault_.valid()) fault_.wait();
-}
+RendererCheck::~RendererCheck() { wait(); }
 
-void RendererCheck::start() {
+void RendererCheck::start(const QStringList& identityFiles) {
   if (rendererFixed() || fault_.valid()) return;
 #ifdef _WIN32
   if (!defaultRendererIsDirect3D11()) return;
-  previousHandler = qInstallMessageHandler(collectTrialMessages);
-  fault_ = std::async(std::launch::async, [] {
-    trialThread = QThread::currentThread();
-    QString fault = direct3D11Fault();
-    trialThread = nullptr;
+  file_ = verdictFile();
+  key_ = verdictKey(identityFiles);
+  remembered_ = rememberedFault(file_, key_);
+  if (!remembered_.isEmpty()) return;
+  fault_ = std::async(std::launch::async, [file = file_, key = key_] {
+    const QString fault = trialFault();
+    if (!fault.isEmpty()) remember(file, key, fault);
     return fault;
   });
+#else
+  (void)identityFiles;
 #endif
 }
 
 void RendererCheck::settle() {
   if (rendererFixed()) return;
   rendererFixed() = true;
-  if (!fault_.valid()) return;
-  const QString fault = fault_.get();
+  QString fault;
+  if (!remembered_.isEmpty()) {
+    std::cerr << "Direct3D 11 could not draw at an earlier start (" << qPrintable(remembered_)
+              << "); drawing with the software renderer." << std::endl;
 #ifdef _WIN32
-  qInstallMessageHandler(previousHandler);
-  QString detail;
-  {
-    const std::lock_guard<std::mutex> lock(trialMessagesLock);
-    detail = trialMessages;
-  }
-#else
-  const QString detail;
+    // Tried again once the start is over, so that a system that can draw
+    // now gets Direct3D 11 back from its next start on.
+    QTimer::singleShot(kRetryDelayMs, QCoreApplication::instance(), [this] {
+      fault_ = std::async(std::launch::async, [file = file_, key = key_] {
+        const QString fault = trialFault();
+        remember(file, key, fault);
+        return fault;
+      });
+    });
 #endif
-  if (fault.isEmpty()) return;
+  } else if (fault_.valid()) {
+    fault = fault_.get();
+    if (fault.isEmpty()) return;
+    std::cerr << "Direct3D 11 cannot draw here (" << qPrintable(fault) << "); drawing with the software renderer."
+              << std::endl;
+  } else {
+    return;
+  }
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  std::cerr << "Direct3D 11 cannot draw here (" << qPrintable(fault) << (detail.isEmpty() ? "" : ": ")
-            << qPrintable(detail) << "); drawing with the software renderer." << std::endl;
+}
+
+void RendererCheck::wait() {
+  if (fault_.valid()) fault_.wait();
 }
 
 bool isOneColour(const QImage& image) {
