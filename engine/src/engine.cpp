@@ -6,6 +6,7 @@
 
 #include "first_look.h"
 #include "first_look_cache.h"
+#include "renderer_fallback.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -109,6 +110,12 @@ bool displayAvailable() {
 }
 #endif
 
+// One per process: the renderer is tried once, before the first window.
+skyquill::engine::RendererCheck& rendererCheck() {
+  static skyquill::engine::RendererCheck check;
+  return check;
+}
+
 }  // namespace
 
 struct SqEngine_ {
@@ -155,16 +162,33 @@ struct SqEngine_ {
     return QStringList{QCoreApplication::applicationFilePath(), engineLibraryPath(), appLibraryPath} + assetFontFiles;
   }
 
+  // Whether a start shows the first frame kept by the one before. On Windows
+  // the software renderer draws its offscreen frame with the view's own scene
+  // graph, which then presents sooner than after a kept frame (measured under
+  // Wine); every other renderer would need a second one of its own to draw it.
+  bool keepsFirstLook() const {
+#ifdef _WIN32
+    return QQuickWindow::sceneGraphBackend() != QLatin1String("software");
+#else
+    return true;
+#endif
+  }
+
   // Gives the hidden view the look of its first frame: the one kept from an
   // earlier start of the same build, or else one drawn offscreen now (and
   // kept for the next start).
   void presetFirstFrame() {
     if (!skyquill::engine::canPresetFirstLook()) return;
-    const QString cacheFile = skyquill::engine::firstLookCacheFile(*view, firstLookIdentity());
-    QImage frame = skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio());
+    const bool keep = keepsFirstLook();
+    const QString cacheFile = keep ? skyquill::engine::firstLookCacheFile(*view, firstLookIdentity()) : QString();
+    QImage frame =
+        keep ? skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio()) : QImage();
     if (frame.isNull()) {
       frame = view->grabWindow();
-      skyquill::engine::storeFirstLook(cacheFile, frame);
+      // A frame of one colour is what a renderer that draws nothing leaves:
+      // it is neither kept nor shown in place of the view's own frames.
+      if (skyquill::engine::isOneColour(frame)) return;
+      if (keep) skyquill::engine::storeFirstLook(cacheFile, frame);
 #ifdef __GLIBC__
       // The offscreen frame's renderer is gone again; hand its memory back.
       malloc_trim(0);
@@ -233,6 +257,7 @@ void destroyEngine(SqEngine_* engine) {
   // thread first, and Qt's pool then waits for its threads at unload for
   // ever: the process hangs with its window gone.
   QThreadPool::globalInstance()->waitForDone();
+  rendererCheck().wait();
   engine->qml.reset();
   engine->frameContext.reset();
   // The application library stays loaded: types it registered with Qt may
@@ -261,6 +286,8 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
     }
     ApplicationArguments& arguments = applicationArguments();
     engine->ownedApplication = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
+    // Runs while the application library and the QML engine load.
+    rendererCheck().start({engineLibraryPath()});
   }
   engine->assetsPath = resolveAgainstExecutable(fromPathChars(bundle->assetsPath));
   engine->icuDataPath = resolveAgainstExecutable(fromPathChars(bundle->icuDataPath));
@@ -298,6 +325,7 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   engine->qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
   QObject::connect(engine->qml.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
+  rendererCheck().settle();
   controller->view = std::make_unique<QQuickView>(engine->qml.get(), nullptr);
   QQuickView* view = controller->view.get();
   view->setResizeMode(QQuickView::SizeRootObjectToView);

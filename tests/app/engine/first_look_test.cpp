@@ -216,6 +216,21 @@ TEST(HostFirstLookCache, EachRendererKeepsItsOwnFrame) {
   EXPECT_EQ(QFileInfo(software.front()).lastModified(), written);
 }
 
+// A renderer that draws nothing (Qt's null graphics backend here; on Windows,
+// Direct3D 11 whose shaders all fail) leaves a first frame of one colour: it
+// is not kept, so that no later start shows it in place of the screen.
+TEST(HostFirstLookCache, BlankFirstFrameIsNotKept) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");
+  environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("null"));
+  const QMap<QString, QString> seen = watchHost(environment);
+  ASSERT_TRUE(seen.contains(QStringLiteral("map_ms"))) << "the window was never mapped";
+  EXPECT_TRUE(keptFirstLooks(cacheHome.path()).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, HostFirstLook,
                          ::testing::Values(FirstLookCase{"OpenGL", "", false},
                                            FirstLookCase{"OpenGLStoredDark", "", true},
