@@ -24,10 +24,16 @@ ScreenScaffold {
         Accessible.name: "Back"
         onClicked: page.StackView.view.pop()
     }
-    trailing: ThemeButton {
-        dark: page.context ? page.context.darkMode : false
-        onClicked: page.context.toggleDarkMode()
-    }
+    trailing: [
+        KeepOnTopButton {
+            kept: page.context ? page.context.keepOnTop : false
+            onClicked: page.context.toggleKeepOnTop()
+        },
+        ThemeButton {
+            dark: page.context ? page.context.darkMode : false
+            onClicked: page.context.toggleDarkMode()
+        }
+    ]
 
     Card {
         objectName: "listeningHint"

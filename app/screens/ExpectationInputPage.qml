@@ -15,10 +15,16 @@ ScreenScaffold {
     ExpectationInputPageState { id: pageState }
     Binding { target: pageState.spareFocus; property: "item"; value: page.spareFocus }
 
-    trailing: ThemeButton {
-        dark: page.context ? page.context.darkMode : false
-        onClicked: page.context.toggleDarkMode()
-    }
+    trailing: [
+        KeepOnTopButton {
+            kept: page.context ? page.context.keepOnTop : false
+            onClicked: page.context.toggleKeepOnTop()
+        },
+        ThemeButton {
+            dark: page.context ? page.context.darkMode : false
+            onClicked: page.context.toggleDarkMode()
+        }
+    ]
 
     RowLayout {
         id: cardRow

@@ -132,6 +132,12 @@ struct SqEngine_ {
   std::unique_ptr<QQmlEngine> qml;
   QPointer<QQuickView> view;
   bool rootInstalled = false;
+  // What the application last asked for its window: -1 before it asked.
+  int keepAbove = -1;
+#ifdef _WIN32
+  SqKeepAboveCallback keepAboveCallback = nullptr;
+  void* keepAboveUserData = nullptr;
+#endif
   // The window shows a frame drawn offscreen until its own first frame is
   // on screen.
   bool firstLookPreset = false;
@@ -224,6 +230,20 @@ bool runApp(void* engineContext, const char* rootUrl) {
   }
   engine->rootInstalled = true;
   return true;
+}
+
+void setKeepAbove(void* engineContext, bool above) {
+  auto* engine = static_cast<SqEngine_*>(engineContext);
+  if (engine == nullptr) return;
+  engine->keepAbove = above ? 1 : 0;
+#ifdef _WIN32
+  // The view is a child window: the host's top-level window is the one
+  // that has to stay on top.
+  if (engine->keepAboveCallback != nullptr) engine->keepAboveCallback(engine->keepAboveUserData, above);
+#else
+  // The view is the top-level window; the window manager keeps it above.
+  if (engine->view) engine->view->setFlag(Qt::WindowStaysOnTopHint, above);
+#endif
 }
 
 void destroyEngine(SqEngine_* engine) {
@@ -320,8 +340,12 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
 #else
   const SqPathChar* assetsPath = assets.constData();
 #endif
-  const SqAppLaunch launch{engine, static_cast<int>(engine->arguments.size()),
-                           engine->arguments.empty() ? nullptr : engine->arguments.data(), assetsPath, &runApp};
+  const SqAppLaunch launch{engine,
+                           static_cast<int>(engine->arguments.size()),
+                           engine->arguments.empty() ? nullptr : engine->arguments.data(),
+                           assetsPath,
+                           &runApp,
+                           &setKeepAbove};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
     controller->view.reset();
@@ -335,6 +359,9 @@ SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller) {
   if (controller == nullptr) return;
   SqEngine_* engine = controller->engine;
   engine->nextFrame = nullptr;
+#ifdef _WIN32
+  engine->keepAboveCallback = nullptr;
+#endif
   // The root goes with the view, before the QML engine that created it.
   controller->view.reset();
 #ifdef _WIN32
@@ -438,6 +465,13 @@ SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef 
   // carries nothing the engine needs to intercept.
   (void)controller;
   return false;
+}
+
+SQ_ENGINE_API void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callback, void* userData) {
+  if (engine == nullptr) return;
+  engine->keepAboveCallback = callback;
+  engine->keepAboveUserData = userData;
+  if (callback != nullptr && engine->keepAbove >= 0) callback(userData, engine->keepAbove == 1);
 }
 
 SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor) {

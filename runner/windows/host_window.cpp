@@ -7,6 +7,12 @@ namespace {
 
 void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->Show(); }
 
+// The view is a child window and follows its parent in the z-order.
+void KeepAbove(void* userData, bool above) {
+  SetWindowPos(static_cast<HostWindow*>(userData)->GetHandle(), above ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 HostWindow::HostWindow(const AppBundle& bundle) : bundle(bundle) {}
@@ -52,6 +58,7 @@ bool HostWindow::OnWindowCreated() {
 
   AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController.get())));
 
+  SqEngineSetKeepAboveCallback(engine, KeepAbove, this);
   SqEngineSetNextFrameCallback(engine, ShowOnFirstFrame, this);
   // The engine may have drawn its first frame already, before the callback
   // was there to see it; a forced frame makes sure the callback runs.

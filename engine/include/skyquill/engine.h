@@ -98,6 +98,15 @@ SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef 
 
 // 96 at 100 % scaling.
 SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor);
+
+// Whether the application asks for its window to stay above all others. The
+// view is a child of the host's window, so only the host can raise that
+// window; the callback is how the engine tells it. It is called at once with
+// the application's current wish when it has stated one, then on every
+// change, on the thread that runs the message loop, until it is replaced
+// (null drops it) or the view controller is released.
+typedef void (*SqKeepAboveCallback)(void* userData, bool above);
+SQ_ENGINE_API void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callback, void* userData);
 #else
 // The native window id of the view (an X11 window id under xcb).
 SQ_ENGINE_API uintptr_t SqViewGetNativeWindow(SqViewRef view);
@@ -121,7 +130,8 @@ SQ_ENGINE_API int SqRunEventLoop(void);
 // --- Between the engine and the application library -----------------------
 
 // Handed to the application's entry routine. The application builds its root
-// and gives it to the engine through runApp; nothing else crosses over.
+// and gives it to the engine through runApp; besides that it can only ask,
+// through setKeepAbove, that its window stay on top.
 typedef struct SqAppLaunch {
   void* engineContext;
   int argumentCount;
@@ -130,6 +140,10 @@ typedef struct SqAppLaunch {
   // Puts the root component at rootUrl (a QML file URL) into the view.
   // Returns false when the component cannot be created.
   bool (*runApp)(void* engineContext, const char* rootUrl);
+  // Asks that the application's window stay above all other windows, or no
+  // longer. The engine applies it to the top-level window that holds the
+  // view: its own on Linux, the host's on Windows.
+  void (*setKeepAbove)(void* engineContext, bool above);
 } SqAppLaunch;
 
 // Name of the default entry routine that the engine resolves in the

@@ -83,6 +83,39 @@ TEST_F(HostWindowTest, DestroyingTheObjectReleasesTheView) {
   EXPECT_FALSE(IsWindow(view));
 }
 
+bool Topmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+TEST_F(HostWindowTest, StaysAboveOtherWindowsWhileTheApplicationAsksForIt) {
+  HostWindow window(TestBundle());
+  ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+  const HWND hwnd = window.GetHandle();
+  ASSERT_TRUE(FakeEngineDrawFrame());
+  EXPECT_FALSE(Topmost(hwnd));
+
+  ASSERT_TRUE(FakeEngineAskKeepAbove(true));
+  EXPECT_TRUE(Topmost(hwnd));
+  // The view is a child and goes with its parent; it is never made topmost
+  // among its siblings on its own.
+  EXPECT_FALSE(Topmost(FakeEngineViewWindow()));
+  ASSERT_TRUE(FakeEngineAskKeepAbove(false));
+  EXPECT_FALSE(Topmost(hwnd));
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+}
+
+TEST_F(HostWindowTest, WishStatedBeforeTheWindowExistsIsInForceBeforeItIsShown) {
+  // A start that finds the choice remembered: the engine tells the host
+  // while the window is still hidden, and showing it keeps it topmost.
+  FakeEngineAskKeepAbove(true);
+  HostWindow window(TestBundle());
+  ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+  const HWND hwnd = window.GetHandle();
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(Topmost(hwnd));
+  ASSERT_TRUE(FakeEngineDrawFrame());
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(Topmost(hwnd));
+}
+
 // A shown main window; the default window procedure leaves a note in the
 // engine's log whenever it gets WM_FONTCHANGE.
 class HostWindowMessageTest : public FakeEngineTest {
