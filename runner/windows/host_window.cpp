@@ -3,9 +3,11 @@
 #include <iostream>
 #include <vector>
 
+#include "window_placement.h"
+
 namespace {
 
-void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->Show(); }
+void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->ShowAsLeft(); }
 
 // The view is a child window and follows its parent in the z-order.
 void KeepAbove(void* userData, bool above) {
@@ -18,13 +20,50 @@ void KeepAbove(void* userData, bool above) {
 HostWindow::HostWindow(const AppBundle& bundle) : bundle(bundle) {}
 
 HostWindow::~HostWindow() {
+  // The window still exists here; the base destructor closes it.
+  if (GetHandle() != nullptr) {
+    KeepPlacement();
+  }
   engine = nullptr;
   viewController.reset();
+}
+
+void HostWindow::KeepPlacementIn(const std::wstring& file, int width, int height) {
+  placementFile = file;
+  defaultWidth = width;
+  defaultHeight = height;
+}
+
+void HostWindow::ShowAsLeft() {
+  shown = true;
+  if (showMaximized) {
+    ShowWindow(GetHandle(), SW_SHOWMAXIMIZED);
+  } else {
+    Show();
+  }
+}
+
+void HostWindow::KeepPlacement() {
+  if (!shown || placementFile.empty()) {
+    return;
+  }
+  shown = false;
+  if (const auto kept = CaptureKeptPlacement(GetHandle())) {
+    WriteKeptPlacement(placementFile, *kept);
+  }
 }
 
 bool HostWindow::OnWindowCreated() {
   if (!Win32Window::OnWindowCreated()) {
     return false;
+  }
+
+  // Placed before the view is made, so that it is made at its final size.
+  if (!placementFile.empty()) {
+    if (const auto kept = ReadKeptPlacement(placementFile)) {
+      ApplyKeptPlacement(GetHandle(), *kept, defaultWidth, defaultHeight);
+      showMaximized = kept->maximized;
+    }
   }
 
   // Physical pixels: the window is already scaled to the monitor's DPI.
@@ -78,6 +117,12 @@ void HostWindow::OnWindowDestroyed() {
 }
 
 LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+  // Kept at close only, never on a move: the window still has its
+  // placement while it is destroyed.
+  if (message == WM_DESTROY) {
+    KeepPlacement();
+  }
+
   if (viewController) {
     LRESULT result = 0;
     if (SqViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd, message, wparam, lparam, &result)) {
