@@ -206,6 +206,14 @@ struct SqEngine_ {
 struct SqViewController_ {
   SqEngine_* engine = nullptr;
   std::unique_ptr<QQuickView> view;
+#ifndef _WIN32
+  // The last box the view had while neither maximized nor minimised, and
+  // whether it is maximized: what its placement is at close.
+  QRect normalBox;
+  bool maximized = false;
+  bool openMaximized = false;
+  bool everShown = false;
+#endif
 #ifdef _WIN32
   // The view's window is made a child of this hidden window of ours, so
   // that Qt creates it as a WS_CHILD from the start; the host then moves it
@@ -505,9 +513,61 @@ SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view) {
   return view != nullptr && reinterpret_cast<SqViewController_*>(view)->view->isVisible();
 }
 
+namespace {
+
+void followPlacement(SqViewController_* controller) {
+  QQuickView* window = controller->view.get();
+  const auto track = [controller, window] {
+    const Qt::WindowStates states = window->windowStates();
+    controller->maximized = states.testFlag(Qt::WindowMaximized);
+    if (!(states & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+      controller->normalBox = window->geometry();
+  };
+  QObject::connect(window, &QWindow::xChanged, window, track);
+  QObject::connect(window, &QWindow::yChanged, window, track);
+  QObject::connect(window, &QWindow::widthChanged, window, track);
+  QObject::connect(window, &QWindow::heightChanged, window, track);
+  QObject::connect(window, &QWindow::windowStateChanged, window, track);
+  track();
+}
+
+}  // namespace
+
 SQ_ENGINE_API void SqViewShow(SqViewRef view) {
   if (view == nullptr) return;
-  reinterpret_cast<SqViewController_*>(view)->view->showNormal();
+  auto* controller = reinterpret_cast<SqViewController_*>(view);
+  if (!controller->everShown) followPlacement(controller);
+  controller->everShown = true;
+  if (controller->openMaximized)
+    controller->view->showMaximized();
+  else
+    controller->view->showNormal();
+}
+
+SQ_ENGINE_API bool SqViewGetPlacement(SqViewRef view, SqBox* normal, bool* maximized) {
+  if (view == nullptr || normal == nullptr || maximized == nullptr) return false;
+  auto* controller = reinterpret_cast<SqViewController_*>(view);
+  if (!controller->everShown || !controller->normalBox.isValid()) return false;
+  const QRect& box = controller->normalBox;
+  *normal = SqBox{box.x(), box.y(), box.width(), box.height()};
+  *maximized = controller->maximized;
+  return true;
+}
+
+SQ_ENGINE_API void SqViewSetPlacement(SqViewRef view, const SqBox* normal, bool maximized) {
+  if (view == nullptr || normal == nullptr) return;
+  auto* controller = reinterpret_cast<SqViewController_*>(view);
+  controller->view->setGeometry(normal->left, normal->top, qMax(1, normal->width), qMax(1, normal->height));
+  controller->openMaximized = maximized;
+}
+
+SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (int i = 0; i < screens.size() && i < capacity && areas != nullptr; ++i) {
+    const QRect area = screens[i]->availableGeometry();
+    areas[i] = SqBox{area.x(), area.y(), area.width(), area.height()};
+  }
+  return static_cast<int>(screens.size());
 }
 
 SQ_ENGINE_API int SqRunEventLoop(void) { return QGuiApplication::exec(); }

@@ -1,9 +1,13 @@
 // The Linux host: opens the main window on the engine's view and runs the
 // event loop until the window is closed.
+#include "window_placement.h"
+
 #include <skyquill/engine.h>
 
 #include <cmath>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,11 +41,16 @@ int main(int argc, char** argv) {
   }
 
   SqViewRef view = SqViewControllerGetView(controller);
+  // Where the pilot left it, when a record of that is kept.
+  const std::optional<std::string> placementFile = keptPlacementFile();
+  if (placementFile) restoreKeptPlacement(view, *placementFile, kLogicalWidth, kLogicalHeight);
   SqViewSetTitle(view, "skyquill");
   // Hidden until the engine has drawn its first frame, then shown once.
   SqEngineSetNextFrameCallback(engine, &showOnFirstFrame, view);
   SqViewControllerForceRedraw(controller);
   SqRunEventLoop();
+  // Kept at close only, never on a move.
+  if (placementFile) keepPlacement(view, *placementFile);
   SqViewControllerDestroy(controller);
   return 0;
 }

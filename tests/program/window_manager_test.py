@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """The staged program under a real window manager (openbox on an Xvfb display
 of the test's own), driven with xdotool: the keep-on-top toggle reaches the
-window manager (_NET_WM_STATE_ABOVE) and is remembered across starts.
+window manager (_NET_WM_STATE_ABOVE) and is remembered across starts; the
+window opens where, as large and as maximized as it was closed, fully on the
+screen when its record is off it, and at the default size without a usable
+record.
 
 Usage: window_manager_test.py STAGE_DIR"""
+import ctypes
 import os
 import subprocess
 import sys
@@ -29,6 +33,44 @@ def wait_for(predicate, seconds=10.0):
         if value or time.monotonic() > deadline:
             return value
         time.sleep(0.05)
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def maximize(display_name, window):
+    """Asks the window manager to maximize the window, as its title bar's button does."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    event = Event()
+    event.client.type = 33  # ClientMessage
+    event.client.window = int(window)
+    event.client.message_type = x11.XInternAtom(display, b"_NET_WM_STATE", 0)
+    event.client.format = 32
+    event.client.data[0] = 1  # add
+    event.client.data[1] = x11.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
+    event.client.data[2] = x11.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
+    event.client.data[3] = 1  # from an application
+    mask = (1 << 19) | (1 << 20)  # SubstructureNotify, SubstructureRedirect
+    x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, mask, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
 
 
 class Display:
@@ -77,10 +119,17 @@ class Program:
     def state(self):
         return self.display.run(["xprop", "-id", self.window, "_NET_WM_STATE"])
 
-    def size(self):
+    def box(self):
+        """The client area: left, top, width, height."""
         geometry = self.display.run(["xdotool", "getwindowgeometry", "--shell", self.window])
         values = dict(line.split("=", 1) for line in geometry.split())
-        return int(values["WIDTH"]), int(values["HEIGHT"])
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def size(self):
+        return self.box()[2:]
+
+    def maximized(self):
+        return "_NET_WM_STATE_MAXIMIZED_HORZ" in self.state()
 
     def click(self, x, y):
         self.display.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"])
@@ -99,6 +148,66 @@ def kept_above(program):
     return "_NET_WM_STATE_ABOVE" in program.state()
 
 
+def keep_on_top(display, config, cache, stored):
+    program = Program(display, config, cache)
+    check(not kept_above(program), "first start: not kept above")
+    program.click_pin()
+    check(wait_for(lambda: kept_above(program)), "the pin keeps the window above (_NET_WM_STATE_ABOVE)")
+    check(wait_for(lambda: stored('"sq.pref.keepOnTop":true')), "the choice is stored")
+    check(program.close() == 0, "closed, exit code 0")
+
+    program = Program(display, config, cache)
+    check(wait_for(lambda: kept_above(program)), "next start: kept above again")
+    program.click_pin()
+    check(wait_for(lambda: not kept_above(program)), "the pin lets the window go")
+    check(wait_for(lambda: stored('"sq.pref.keepOnTop":false')), "the release is stored")
+    check(program.close() == 0, "closed, exit code 0")
+
+    program = Program(display, config, cache)
+    check(not wait_for(lambda: kept_above(program), 1.0), "third start: not kept above")
+    check(program.close() == 0, "closed, exit code 0")
+
+
+def placement(display, config, cache):
+    record = os.path.join(config, "skyquill", "window.json")
+    if os.path.exists(record):
+        os.remove(record)
+    program = Program(display, config, cache)
+    check(program.size() == (1280, 720), "first start: 1280 x 720 (%d x %d)" % program.size())
+    display.run(["xdotool", "windowsize", program.window, "900", "650"])
+    display.run(["xdotool", "windowmove", program.window, "200", "90"])
+    check(wait_for(lambda: program.size() == (900, 650)), "resized to 900 x 650")
+    check(wait_for(lambda: program.box()[0] > 150), "moved")
+    left_as = program.box()
+    check(program.close() == 0, "closed, exit code 0")
+    check(os.path.exists(record) and not os.path.exists(record + ".new"), "the placement is kept, whole")
+
+    program = Program(display, config, cache)
+    check(wait_for(lambda: program.box() == left_as), "next start: the same box %s (%s)" % (left_as, program.box()))
+    maximize(display.name, program.window)
+    check(wait_for(program.maximized), "maximized by the window manager")
+    check(program.close() == 0, "closed, exit code 0")
+
+    program = Program(display, config, cache)
+    check(wait_for(program.maximized), "next start: maximized again")
+    check(program.close() == 0, "closed, exit code 0")
+
+    with open(record, "w") as out:
+        out.write('{"left":5000,"top":100,"width":900,"height":650,"dpi":96,"maximized":false}')
+    program = Program(display, config, cache)
+    left, top, width, height = program.box()
+    check((width, height) == (900, 650) and left >= 0 and top >= 0 and left + width <= 1280 and top + height <= 800,
+          "a box at x = 5000 opens fully on the screen, at its size (%d,%d %dx%d)" % (left, top, width, height))
+    check(program.close() == 0, "closed, exit code 0")
+
+    for broken in ["", "{\"left\":10,\"to", "not a record at all"]:
+        with open(record, "w") as out:
+            out.write(broken)
+        program = Program(display, config, cache)
+        check(program.size() == (1280, 720), "record %r: the default size (%d x %d)" % ((broken,) + program.size()))
+        program.close()
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         config, cache = os.path.join(work, "config"), os.path.join(work, "cache")
@@ -106,23 +215,8 @@ def main():
         stored = lambda text: os.path.exists(settings) and text in open(settings).read()
         display = Display(work)
         try:
-            program = Program(display, config, cache)
-            check(not kept_above(program), "first start: not kept above")
-            program.click_pin()
-            check(wait_for(lambda: kept_above(program)), "the pin keeps the window above (_NET_WM_STATE_ABOVE)")
-            check(wait_for(lambda: stored('"sq.pref.keepOnTop":true')), "the choice is stored")
-            check(program.close() == 0, "closed, exit code 0")
-
-            program = Program(display, config, cache)
-            check(wait_for(lambda: kept_above(program)), "next start: kept above again")
-            program.click_pin()
-            check(wait_for(lambda: not kept_above(program)), "the pin lets the window go")
-            check(wait_for(lambda: stored('"sq.pref.keepOnTop":false')), "the release is stored")
-            check(program.close() == 0, "closed, exit code 0")
-
-            program = Program(display, config, cache)
-            check(not wait_for(lambda: kept_above(program), 1.0), "third start: not kept above")
-            check(program.close() == 0, "closed, exit code 0")
+            keep_on_top(display, config, cache, stored)
+            placement(display, config, cache)
         finally:
             display.stop()
     if failures:

@@ -119,8 +119,28 @@ SQ_ENGINE_API void SqViewSetTitle(SqViewRef view, const char* title);
 
 SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view);
 
-// Shows the top-level view in its normal state.
+// Shows the top-level view in its normal state, or maximized when its
+// placement says so.
 SQ_ENGINE_API void SqViewShow(SqViewRef view);
+
+// A box in logical units, on the virtual desktop.
+typedef struct SqBox {
+  int left;
+  int top;
+  int width;
+  int height;
+} SqBox;
+
+// The view window's normal (not maximized) box, its client area, and
+// whether it is maximized. False when the view has never been shown.
+SQ_ENGINE_API bool SqViewGetPlacement(SqViewRef view, SqBox* normal, bool* maximized);
+
+// Before the view is shown: opens it at this box, maximized or not.
+SQ_ENGINE_API void SqViewSetPlacement(SqViewRef view, const SqBox* normal, bool maximized);
+
+// The screens' work areas (what panels leave free); returns how many there
+// are, of which at most `capacity` are written.
+SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity);
 
 // Runs the event loop until the last window has been closed; returns the
 // loop's exit code.
