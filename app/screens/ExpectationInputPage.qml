@@ -26,14 +26,19 @@ ScreenScaffold {
         }
     ]
 
-    RowLayout {
+    // Side by side from 900 wide, one above the other below.
+    readonly property bool narrow: width < 900
+
+    GridLayout {
         id: cardRow
         Layout.fillWidth: true
-        spacing: 16
+        columns: page.narrow ? 1 : 2
+        columnSpacing: 16
+        rowSpacing: 16
 
         Card {
             objectName: "welcomeCard"
-            Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) * 3 / 5
+            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.columnSpacing) * 3 / 5
             Layout.fillHeight: true
             ColumnLayout {
                 anchors.fill: parent
@@ -56,7 +61,8 @@ ScreenScaffold {
 
         Card {
             id: importCard
-            Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) * 2 / 5
+            objectName: "importCard"
+            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.columnSpacing) * 2 / 5
             Layout.fillHeight: true
             ColumnLayout {
                 anchors.fill: parent

@@ -561,6 +561,11 @@ SQ_ENGINE_API void SqViewSetPlacement(SqViewRef view, const SqBox* normal, bool 
   controller->openMaximized = maximized;
 }
 
+SQ_ENGINE_API void SqViewSetMinimumSize(SqViewRef view, int width, int height) {
+  if (view == nullptr) return;
+  reinterpret_cast<SqViewController_*>(view)->view->setMinimumSize(QSize(qMax(1, width), qMax(1, height)));
+}
+
 SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   for (int i = 0; i < screens.size() && i < capacity && areas != nullptr; ++i) {

@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kLogicalWidth = 1280;
 constexpr int kLogicalHeight = 720;
+// The smallest window at which every screen is still usable.
+constexpr int kMinimumWidth = 420;
+constexpr int kMinimumHeight = 480;
 
 void showOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
 
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   }
 
   SqViewRef view = SqViewControllerGetView(controller);
+  SqViewSetMinimumSize(view, kMinimumWidth, kMinimumHeight);
   // Where the pilot left it, when a record of that is kept.
   const std::optional<std::string> placementFile = keptPlacementFile();
   if (placementFile) restoreKeptPlacement(view, *placementFile, kLogicalWidth, kLogicalHeight);

@@ -130,6 +130,18 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     }
   }
 
+  if (message == WM_GETMINMAXINFO) {
+    const UINT dpi = SqGetDpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+    RECT frame{0, 0, MulDiv(kMinimumClientWidth, static_cast<int>(dpi), 96),
+               MulDiv(kMinimumClientHeight, static_cast<int>(dpi), 96)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+    limits->ptMinTrackSize.x = frame.right - frame.left;
+    limits->ptMinTrackSize.y = frame.bottom - frame.top;
+    return 0;
+  }
+
   if (message == WM_FONTCHANGE && viewController) {
     SqEngineReloadSystemFonts(engine);
   }

@@ -15,6 +15,11 @@
 // itself once the engine has drawn its first frame.
 class HostWindow : public Win32Window {
  public:
+  // The smallest client area, in logical units, at which every screen is
+  // still usable; the user cannot size the window below it.
+  static constexpr int kMinimumClientWidth = 420;
+  static constexpr int kMinimumClientHeight = 480;
+
   explicit HostWindow(const AppBundle& bundle);
   ~HostWindow() override;
 

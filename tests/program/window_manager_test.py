@@ -200,6 +200,11 @@ def placement(display, config, cache):
           "a box at x = 5000 opens fully on the screen, at its size (%d,%d %dx%d)" % (left, top, width, height))
     check(program.close() == 0, "closed, exit code 0")
 
+    program = Program(display, config, cache)
+    display.run(["xdotool", "windowsize", program.window, "300", "300"])
+    check(wait_for(lambda: program.size() == (420, 480)), "no smaller than 420 x 480 (%d x %d)" % program.size())
+    program.close()
+
     for broken in ["", "{\"left\":10,\"to", "not a record at all"]:
         with open(record, "w") as out:
             out.write(broken)

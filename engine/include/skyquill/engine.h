@@ -138,6 +138,9 @@ SQ_ENGINE_API bool SqViewGetPlacement(SqViewRef view, SqBox* normal, bool* maxim
 // Before the view is shown: opens it at this box, maximized or not.
 SQ_ENGINE_API void SqViewSetPlacement(SqViewRef view, const SqBox* normal, bool maximized);
 
+// The smallest size, in logical units, that the user can give the view.
+SQ_ENGINE_API void SqViewSetMinimumSize(SqViewRef view, int width, int height);
+
 // The screens' work areas (what panels leave free); returns how many there
 // are, of which at most `capacity` are written.
 SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity);

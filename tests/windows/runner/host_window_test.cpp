@@ -116,6 +116,24 @@ TEST_F(HostWindowTest, WishStatedBeforeTheWindowExistsIsInForceBeforeItIsShown) 
   EXPECT_TRUE(Topmost(hwnd));
 }
 
+TEST_F(HostWindowTest, CannotBeSizedBelowTheSmallestUsableClientArea) {
+  for (const UINT dpi : {96u, 144u}) {
+    SCOPED_TRACE(dpi);
+    FakeEngineSetMonitorDpi(dpi);
+    HostWindow window(TestBundle());
+    ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+    const HWND hwnd = window.GetHandle();
+    MINMAXINFO limits{};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    // The smallest outer size the user can drag to leaves exactly the
+    // smallest client area.
+    SetWindowPos(hwnd, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOZORDER | SWP_NOMOVE);
+    const RECT client = ClientBounds(hwnd);
+    EXPECT_EQ(client.right, MulDiv(HostWindow::kMinimumClientWidth, dpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(HostWindow::kMinimumClientHeight, dpi, 96));
+  }
+}
+
 // A shown main window; the default window procedure leaves a note in the
 // engine's log whenever it gets WM_FONTCHANGE.
 class HostWindowMessageTest : public FakeEngineTest {

@@ -113,10 +113,10 @@ TEST_F(KeptPlacementTest, NextStartOpensWhereAndAsTheLastClosed) {
     DeleteFileW(file.c_str());
     {
       auto window = Start();
-      SetWindowPos(window->GetHandle(), nullptr, 150, 120, 900, 651, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(window->GetHandle(), nullptr, 150, 120, 950, 801, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     EXPECT_EQ(ParseKeptPlacement(Record()),
-              (KeptPlacement{{MulDiv(150, 96, dpi), MulDiv(120, 96, dpi), MulDiv(900, 96, dpi), MulDiv(651, 96, dpi)},
+              (KeptPlacement{{MulDiv(150, 96, dpi), MulDiv(120, 96, dpi), MulDiv(950, 96, dpi), MulDiv(801, 96, dpi)},
                              static_cast<int>(dpi),
                              false}))
         << Record();
@@ -126,8 +126,8 @@ TEST_F(KeptPlacementTest, NextStartOpensWhereAndAsTheLastClosed) {
     // Logical units at one scale: back within a pixel of rounding.
     EXPECT_NEAR(opened.left, 150, 1);
     EXPECT_NEAR(opened.top, 120, 1);
-    EXPECT_NEAR(opened.right - opened.left, 900, 1);
-    EXPECT_NEAR(opened.bottom - opened.top, 651, 1);
+    EXPECT_NEAR(opened.right - opened.left, 950, 1);
+    EXPECT_NEAR(opened.bottom - opened.top, 801, 1);
     EXPECT_FALSE(IsZoomed(window->GetHandle()));
     // The view was made at the kept size, not resized after.
     EXPECT_TRUE(SameRect(ChildBounds(FakeEngineViewWindow()), ClientBounds(window->GetHandle())));
