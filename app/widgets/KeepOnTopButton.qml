@@ -19,17 +19,94 @@ IconButton {
     ToolTip.delay: 600
     ToolTip.text: "Keep on top"
 
-    // The font has the filled pin only; the outlined one is that glyph's
-    // rim, its inside painted over in the bar's colour.
-    contentItem: Text {
+    // The font has the filled pin only; the outlined one is that glyph
+    // drawn eight times a pixel apart in the icon colour, its inside then
+    // painted over in the bar's colour.
+    contentItem: Item {
         objectName: "keepOnTopGlyph"
-        text: button.glyph
-        font: button.font
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        style: button.kept ? Text.Normal : Text.Outline
-        styleColor: button.Material.foreground
-        color: button.kept ? button.Material.foreground
-                           : (button.Material.theme === Material.Dark ? Themes.dark : Themes.light).topBarBackground
+        readonly property bool filled: button.kept
+        // The glyph and its rim.
+        implicitWidth: button.font.pixelSize + 2
+        implicitHeight: button.font.pixelSize + 2
+
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: -1
+            anchors.verticalCenterOffset: -1
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 0
+            anchors.verticalCenterOffset: -1
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 1
+            anchors.verticalCenterOffset: -1
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: -1
+            anchors.verticalCenterOffset: 0
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 1
+            anchors.verticalCenterOffset: 0
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: -1
+            anchors.verticalCenterOffset: 1
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 0
+            anchors.verticalCenterOffset: 1
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            visible: !button.kept
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: 1
+            anchors.verticalCenterOffset: 1
+            text: button.glyph
+            font: button.font
+            color: button.Material.foreground
+        }
+        Text {
+            anchors.centerIn: parent
+            text: button.glyph
+            font: button.font
+            color: button.kept ? button.Material.foreground
+                               : (button.Material.theme === Material.Dark ? Themes.dark : Themes.light).topBarBackground
+        }
     }
 }

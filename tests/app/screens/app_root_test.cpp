@@ -124,8 +124,7 @@ class KeepOnTop : public AppRoot {
     EXPECT_EQ(app->keptAbove(), kept);
     QQuickItem* button = app->item("keepOnTopButton");
     EXPECT_EQ(button->property("checked").toBool(), kept);
-    const int style = app->item("keepOnTopGlyph")->property("style").toInt();
-    EXPECT_EQ(style == 0 /* Text.Normal, filled */, kept) << "glyph style " << style;
+    EXPECT_EQ(app->item("keepOnTopGlyph")->property("filled").toBool(), kept);
   }
 };
 
