@@ -134,10 +134,16 @@ void keepPicture(AppWindow& app, const QString& what) {
 
 void resize(AppWindow& app, QSize size) {
   app.window().resize(size);
-  QTest::qWaitFor([&] { return app.topScreen()->width() == size.width(); }, 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app.topScreen()->width() == size.width(); }, 2000));
   app.settle();
-  // Layouts polish on the next frame.
-  QTest::qWait(50);
+  // Layouts are polished before a frame is drawn: one drawn frame, and they
+  // hold their final boxes.
+  bool drawn = false;
+  const QMetaObject::Connection connection =
+      QObject::connect(&app.window(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+  app.window().update();
+  EXPECT_TRUE(QTest::qWaitFor([&drawn] { return drawn; }, 2000));
+  QObject::disconnect(connection);
 }
 
 struct Size {
