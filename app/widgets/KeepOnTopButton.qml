@@ -105,8 +105,12 @@ IconButton {
             anchors.centerIn: parent
             text: button.glyph
             font: button.font
+            // Over the hover disc, its colour on the bar's.
+            readonly property color bar: (button.Material.theme === Material.Dark ? Themes.dark
+                                                                                 : Themes.light).topBarBackground
             color: button.kept ? button.Material.foreground
-                               : (button.Material.theme === Material.Dark ? Themes.dark : Themes.light).topBarBackground
+                               : button.hovered || button.down || button.visualFocus
+                                 ? Qt.tint(bar, button.Material.rippleColor) : bar
         }
     }
 }
