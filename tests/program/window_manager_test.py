@@ -108,6 +108,9 @@ class Program:
         self.display = display
         env = dict(display.env, XDG_CONFIG_HOME=config_home, XDG_CACHE_HOME=cache_home,
                    QT_QUICK_BACKEND="software",
+                   # No session bus, and none started for the display:
+                   # nothing outlives the test.
+                   DBUS_SESSION_BUS_ADDRESS="disabled:",
                    # Nothing listens there: no request leaves this machine.
                    SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9", SKYQUILL_USAGE_URL="http://127.0.0.1:9")
         self.process = subprocess.Popen([os.path.join(STAGE, "skyquill")], cwd=STAGE, env=env)
