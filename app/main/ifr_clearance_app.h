@@ -16,6 +16,7 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   QML_ELEMENT
   Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
+  Q_PROPERTY(bool keepOnTop READ keepOnTop NOTIFY keepOnTopChanged)
   Q_PROPERTY(skyquill::ScreenContext* context READ context CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
 
@@ -23,6 +24,7 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   explicit IFRClearanceAppState(QObject* parent = nullptr);
 
   bool darkMode() const { return _darkMode; }
+  bool keepOnTop() const { return _keepOnTop; }
   ScreenContext* context() const { return context_; }
   static QString title() { return QStringLiteral("Skyquill"); }
 
@@ -33,14 +35,21 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
 
  Q_SIGNALS:
   void darkModeChanged();
+  void keepOnTopChanged();
 
  private:
   QCoro::Task<> _loadDarkModeSetting();
   void _toggleDarkMode();
   QCoro::Task<> _saveDarkModeSetting(bool value);
   void setDarkMode(bool dark);
+  QCoro::Task<> _loadKeepOnTopSetting();
+  void _toggleKeepOnTop();
+  QCoro::Task<> _saveKeepOnTopSetting(bool value);
+  void setKeepOnTop(bool keep);
 
   bool _darkMode = false;
+  // Whether the window stays above all others; remembered like the theme.
+  bool _keepOnTop = false;
   ScreenContext* context_;
 };
 

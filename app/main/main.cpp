@@ -14,12 +14,24 @@ namespace {
 
 const SqAppLaunch* engineLaunch = nullptr;
 bool uiStarted = false;
+// The launch record lives only while the entry routine runs; what is needed
+// later is kept here.
+void* engineContext = nullptr;
+void (*engineKeepAbove)(void*, bool) = nullptr;
 
 constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/main/IFRClearanceApp.qml";
 
 }  // namespace
 
-void setEngineLaunch(const SqAppLaunch* launch) { engineLaunch = launch; }
+void setEngineLaunch(const SqAppLaunch* launch) {
+  engineLaunch = launch;
+  engineContext = launch != nullptr ? launch->engineContext : nullptr;
+  engineKeepAbove = launch != nullptr ? launch->setKeepAbove : nullptr;
+}
+
+void keepWindowAbove(bool above) {
+  if (engineKeepAbove != nullptr) engineKeepAbove(engineContext, above);
+}
 
 void main() {
   // Qt fixes the style when the first QML engine loads the controls; a later

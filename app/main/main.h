@@ -11,4 +11,8 @@ void main();
 // Remembers how to reach the engine that runs the application.
 void setEngineLaunch(const SqAppLaunch* launch);
 
+// Asks the engine to keep the application's window above all others, or no
+// longer. Does nothing without an engine.
+void keepWindowAbove(bool above);
+
 }  // namespace skyquill

@@ -8,16 +8,19 @@
 namespace skyquill {
 
 // What every screen receives from the root or from the screen that opens it:
-// the dark-mode flag in force and the root's toggle. Screens read darkMode
-// for their theme icon and hand the context on; only the root changes it.
+// the dark-mode flag in force and the root's toggle, and likewise whether the
+// window is kept on top. Screens read the flags for their icons and hand the
+// context on; only the root changes them.
 class ScreenContext : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("The application root hands the screen context to every screen")
   Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
+  Q_PROPERTY(bool keepOnTop READ keepOnTop NOTIFY keepOnTopChanged)
 
  public:
-  ScreenContext(std::function<void()> toggle, QObject* parent) : QObject(parent), toggle_(std::move(toggle)) {}
+  ScreenContext(std::function<void()> toggle, std::function<void()> toggleKeepOnTop, QObject* parent)
+      : QObject(parent), toggle_(std::move(toggle)), toggleKeepOnTop_(std::move(toggleKeepOnTop)) {}
 
   bool darkMode() const { return darkMode_; }
   void setDarkMode(bool dark) {
@@ -28,12 +31,24 @@ class ScreenContext : public QObject {
 
   Q_INVOKABLE void toggleDarkMode() { toggle_(); }
 
+  bool keepOnTop() const { return keepOnTop_; }
+  void setKeepOnTop(bool keep) {
+    if (keep == keepOnTop_) return;
+    keepOnTop_ = keep;
+    Q_EMIT keepOnTopChanged();
+  }
+
+  Q_INVOKABLE void toggleKeepOnTop() { toggleKeepOnTop_(); }
+
  Q_SIGNALS:
   void darkModeChanged();
+  void keepOnTopChanged();
 
  private:
   std::function<void()> toggle_;
+  std::function<void()> toggleKeepOnTop_;
   bool darkMode_ = false;
+  bool keepOnTop_ = false;
 };
 
 }  // namespace skyquill

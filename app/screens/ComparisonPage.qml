@@ -24,10 +24,16 @@ ScreenScaffold {
         Accessible.name: "Back"
         onClicked: page.StackView.view.pop()
     }
-    trailing: ThemeButton {
-        dark: page.context ? page.context.darkMode : false
-        onClicked: page.context.toggleDarkMode()
-    }
+    trailing: [
+        KeepOnTopButton {
+            kept: page.context ? page.context.keepOnTop : false
+            onClicked: page.context.toggleKeepOnTop()
+        },
+        ThemeButton {
+            dark: page.context ? page.context.darkMode : false
+            onClicked: page.context.toggleDarkMode()
+        }
+    ]
 
     Card {
         objectName: "listeningHint"
@@ -42,6 +48,10 @@ ScreenScaffold {
         }
     }
 
+    // Below 900 wide the expected card gives way: each expected value
+    // stands above its actual field instead.
+    readonly property bool narrow: width < 900
+
     RowLayout {
         id: cardRow
         Layout.fillWidth: true
@@ -49,6 +59,7 @@ ScreenScaffold {
 
         Card {
             objectName: "expectedCard"
+            visible: !page.narrow
             Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) / 2
             Layout.alignment: Qt.AlignTop
             ColumnLayout {
@@ -81,7 +92,8 @@ ScreenScaffold {
         }
 
         Card {
-            Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) / 2
+            objectName: "actualCard"
+            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.spacing) / 2
             Layout.alignment: Qt.AlignTop
             ColumnLayout {
                 anchors.left: parent.left
@@ -89,12 +101,24 @@ ScreenScaffold {
                 spacing: 16
                 Label { objectName: "actualHeading"; text: "Clearance"; font.pixelSize: 22; font.bold: true }
                 MenuSeparator { Layout.fillWidth: true; padding: 0 }
+                ExpectedClearanceField {
+                    objectName: "expectedClearanceLimitAbove"
+                    visible: page.narrow
+                    label: "Expected Clearance Limit"
+                    value: pageState.expected.clearanceLimit
+                }
                 ActualClearanceField {
                     objectName: "actualClearanceLimit"
                     nextItem: actualRoute
                     label: "Clearance Limit"
                     holder: pageState.clearanceLimit
                     expectedValue: pageState.expected.clearanceLimit
+                }
+                ExpectedClearanceField {
+                    objectName: "expectedRouteAbove"
+                    visible: page.narrow
+                    label: "Expected Route"
+                    value: pageState.expected.route
                 }
                 ActualClearanceField {
                     id: actualRoute
@@ -104,6 +128,12 @@ ScreenScaffold {
                     holder: pageState.route
                     expectedValue: pageState.expected.route
                 }
+                ExpectedClearanceField {
+                    objectName: "expectedAltitudeAbove"
+                    visible: page.narrow
+                    label: "Expected Altitude"
+                    value: pageState.expected.altitude
+                }
                 ActualClearanceField {
                     id: actualAltitude
                     objectName: "actualAltitude"
@@ -112,6 +142,12 @@ ScreenScaffold {
                     holder: pageState.altitude
                     focusHolder: pageState.altitudeFocus
                     expectedValue: pageState.expected.altitude
+                }
+                ExpectedClearanceField {
+                    objectName: "expectedFrequencyAbove"
+                    visible: page.narrow
+                    label: "Expected Frequency"
+                    value: pageState.expected.frequency
                 }
                 ActualClearanceField {
                     id: actualFrequency

@@ -15,19 +15,30 @@ ScreenScaffold {
     ExpectationInputPageState { id: pageState }
     Binding { target: pageState.spareFocus; property: "item"; value: page.spareFocus }
 
-    trailing: ThemeButton {
-        dark: page.context ? page.context.darkMode : false
-        onClicked: page.context.toggleDarkMode()
-    }
+    trailing: [
+        KeepOnTopButton {
+            kept: page.context ? page.context.keepOnTop : false
+            onClicked: page.context.toggleKeepOnTop()
+        },
+        ThemeButton {
+            dark: page.context ? page.context.darkMode : false
+            onClicked: page.context.toggleDarkMode()
+        }
+    ]
 
-    RowLayout {
+    // Side by side from 900 wide, one above the other below.
+    readonly property bool narrow: width < 900
+
+    GridLayout {
         id: cardRow
         Layout.fillWidth: true
-        spacing: 16
+        columns: page.narrow ? 1 : 2
+        columnSpacing: 16
+        rowSpacing: 16
 
         Card {
             objectName: "welcomeCard"
-            Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) * 3 / 5
+            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.columnSpacing) * 3 / 5
             Layout.fillHeight: true
             ColumnLayout {
                 anchors.fill: parent
@@ -50,7 +61,8 @@ ScreenScaffold {
 
         Card {
             id: importCard
-            Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) * 2 / 5
+            objectName: "importCard"
+            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.columnSpacing) * 2 / 5
             Layout.fillHeight: true
             ColumnLayout {
                 anchors.fill: parent

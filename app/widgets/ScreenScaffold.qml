@@ -70,7 +70,12 @@ Page {
         contentHeight: column.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        // In sight whenever there is more to scroll to, not only while
+        // scrolling.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "bodyScrollBar"
+            policy: body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         ColumnLayout {
             id: column

@@ -139,6 +139,12 @@ struct SqEngine_ {
   std::unique_ptr<QQmlEngine> qml;
   QPointer<QQuickView> view;
   bool rootInstalled = false;
+  // What the application last asked for its window: -1 before it asked.
+  int keepAbove = -1;
+#ifdef _WIN32
+  SqKeepAboveCallback keepAboveCallback = nullptr;
+  void* keepAboveUserData = nullptr;
+#endif
   // The window shows a frame drawn offscreen until its own first frame is
   // on screen.
   bool firstLookPreset = false;
@@ -224,6 +230,14 @@ struct SqEngine_ {
 struct SqViewController_ {
   SqEngine_* engine = nullptr;
   std::unique_ptr<QQuickView> view;
+#ifndef _WIN32
+  // The last box the view had while neither maximized nor minimised, and
+  // whether it is maximized: what its placement is at close.
+  QRect normalBox;
+  bool maximized = false;
+  bool openMaximized = false;
+  bool everShown = false;
+#endif
 #ifdef _WIN32
   // The view's window is made a child of this hidden window of ours, so
   // that Qt creates it as a WS_CHILD from the start; the host then moves it
@@ -248,6 +262,20 @@ bool runApp(void* engineContext, const char* rootUrl) {
   }
   engine->rootInstalled = true;
   return true;
+}
+
+void setKeepAbove(void* engineContext, bool above) {
+  auto* engine = static_cast<SqEngine_*>(engineContext);
+  if (engine == nullptr) return;
+  engine->keepAbove = above ? 1 : 0;
+#ifdef _WIN32
+  // The view is a child window: the host's top-level window is the one
+  // that has to stay on top.
+  if (engine->keepAboveCallback != nullptr) engine->keepAboveCallback(engine->keepAboveUserData, above);
+#else
+  // The view is the top-level window; the window manager keeps it above.
+  if (engine->view) engine->view->setFlag(Qt::WindowStaysOnTopHint, above);
+#endif
 }
 
 void destroyEngine(SqEngine_* engine) {
@@ -348,8 +376,12 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
 #else
   const SqPathChar* assetsPath = assets.constData();
 #endif
-  const SqAppLaunch launch{engine, static_cast<int>(engine->arguments.size()),
-                           engine->arguments.empty() ? nullptr : engine->arguments.data(), assetsPath, &runApp};
+  const SqAppLaunch launch{engine,
+                           static_cast<int>(engine->arguments.size()),
+                           engine->arguments.empty() ? nullptr : engine->arguments.data(),
+                           assetsPath,
+                           &runApp,
+                           &setKeepAbove};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
     controller->view.reset();
@@ -363,6 +395,9 @@ SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller) {
   if (controller == nullptr) return;
   SqEngine_* engine = controller->engine;
   engine->nextFrame = nullptr;
+#ifdef _WIN32
+  engine->keepAboveCallback = nullptr;
+#endif
   // The root goes with the view, before the QML engine that created it.
   controller->view.reset();
 #ifdef _WIN32
@@ -468,6 +503,13 @@ SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef 
   return false;
 }
 
+SQ_ENGINE_API void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callback, void* userData) {
+  if (engine == nullptr) return;
+  engine->keepAboveCallback = callback;
+  engine->keepAboveUserData = userData;
+  if (callback != nullptr && engine->keepAbove >= 0) callback(userData, engine->keepAbove == 1);
+}
+
 SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor) {
   using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   UINT dpi = 96;
@@ -499,9 +541,66 @@ SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view) {
   return view != nullptr && reinterpret_cast<SqViewController_*>(view)->view->isVisible();
 }
 
+namespace {
+
+void followPlacement(SqViewController_* controller) {
+  QQuickView* window = controller->view.get();
+  const auto track = [controller, window] {
+    const Qt::WindowStates states = window->windowStates();
+    controller->maximized = states.testFlag(Qt::WindowMaximized);
+    if (!(states & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+      controller->normalBox = window->geometry();
+  };
+  QObject::connect(window, &QWindow::xChanged, window, track);
+  QObject::connect(window, &QWindow::yChanged, window, track);
+  QObject::connect(window, &QWindow::widthChanged, window, track);
+  QObject::connect(window, &QWindow::heightChanged, window, track);
+  QObject::connect(window, &QWindow::windowStateChanged, window, track);
+  track();
+}
+
+}  // namespace
+
 SQ_ENGINE_API void SqViewShow(SqViewRef view) {
   if (view == nullptr) return;
-  reinterpret_cast<SqViewController_*>(view)->view->showNormal();
+  auto* controller = reinterpret_cast<SqViewController_*>(view);
+  if (!controller->everShown) followPlacement(controller);
+  controller->everShown = true;
+  if (controller->openMaximized)
+    controller->view->showMaximized();
+  else
+    controller->view->showNormal();
+}
+
+SQ_ENGINE_API bool SqViewGetPlacement(SqViewRef view, SqBox* normal, bool* maximized) {
+  if (view == nullptr || normal == nullptr || maximized == nullptr) return false;
+  auto* controller = reinterpret_cast<SqViewController_*>(view);
+  if (!controller->everShown || !controller->normalBox.isValid()) return false;
+  const QRect& box = controller->normalBox;
+  *normal = SqBox{box.x(), box.y(), box.width(), box.height()};
+  *maximized = controller->maximized;
+  return true;
+}
+
+SQ_ENGINE_API void SqViewSetPlacement(SqViewRef view, const SqBox* normal, bool maximized) {
+  if (view == nullptr || normal == nullptr) return;
+  auto* controller = reinterpret_cast<SqViewController_*>(view);
+  controller->view->setGeometry(normal->left, normal->top, qMax(1, normal->width), qMax(1, normal->height));
+  controller->openMaximized = maximized;
+}
+
+SQ_ENGINE_API void SqViewSetMinimumSize(SqViewRef view, int width, int height) {
+  if (view == nullptr) return;
+  reinterpret_cast<SqViewController_*>(view)->view->setMinimumSize(QSize(qMax(1, width), qMax(1, height)));
+}
+
+SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (int i = 0; i < screens.size() && i < capacity && areas != nullptr; ++i) {
+    const QRect area = screens[i]->availableGeometry();
+    areas[i] = SqBox{area.x(), area.y(), area.width(), area.height()};
+  }
+  return static_cast<int>(screens.size());
 }
 
 SQ_ENGINE_API int SqRunEventLoop(void) { return QGuiApplication::exec(); }

@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <optional>
 #include <string>
 
 #include "app_bundle.h"
 #include "command_line.h"
 #include "debug_console.h"
 #include "host_window.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -35,8 +37,14 @@ int RunHost() {
   AppBundle bundle = BundleFromFolder(L"data");
   bundle.entryArguments = ArgumentsFromCommandLine();
 
+  constexpr int kDefaultWidth = 1280;
+  constexpr int kDefaultHeight = 720;
   HostWindow window(bundle);
-  if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(1280, 720))) {
+  // Where the pilot left it, when a record of that is kept.
+  if (const std::optional<std::wstring> placementFile = KeptPlacementFile()) {
+    window.KeepPlacementIn(*placementFile, kDefaultWidth, kDefaultHeight);
+  }
+  if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(kDefaultWidth, kDefaultHeight))) {
     return 1;
   }
   window.SetQuitWhenClosed(true);

@@ -3,22 +3,67 @@
 #include <iostream>
 #include <vector>
 
+#include "window_placement.h"
+
 namespace {
 
-void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->Show(); }
+void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->ShowAsLeft(); }
+
+// The view is a child window and follows its parent in the z-order.
+void KeepAbove(void* userData, bool above) {
+  SetWindowPos(static_cast<HostWindow*>(userData)->GetHandle(), above ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 }  // namespace
 
 HostWindow::HostWindow(const AppBundle& bundle) : bundle(bundle) {}
 
 HostWindow::~HostWindow() {
+  // The window still exists here; the base destructor closes it.
+  if (GetHandle() != nullptr) {
+    KeepPlacement();
+  }
   engine = nullptr;
   viewController.reset();
+}
+
+void HostWindow::KeepPlacementIn(const std::wstring& file, int width, int height) {
+  placementFile = file;
+  defaultWidth = width;
+  defaultHeight = height;
+}
+
+void HostWindow::ShowAsLeft() {
+  shown = true;
+  if (showMaximized) {
+    ShowWindow(GetHandle(), SW_SHOWMAXIMIZED);
+  } else {
+    Show();
+  }
+}
+
+void HostWindow::KeepPlacement() {
+  if (!shown || placementFile.empty()) {
+    return;
+  }
+  shown = false;
+  if (const auto kept = CaptureKeptPlacement(GetHandle())) {
+    WriteKeptPlacement(placementFile, *kept);
+  }
 }
 
 bool HostWindow::OnWindowCreated() {
   if (!Win32Window::OnWindowCreated()) {
     return false;
+  }
+
+  // Placed before the view is made, so that it is made at its final size.
+  if (!placementFile.empty()) {
+    if (const auto kept = ReadKeptPlacement(placementFile)) {
+      ApplyKeptPlacement(GetHandle(), *kept, defaultWidth, defaultHeight);
+      showMaximized = kept->maximized;
+    }
   }
 
   // Physical pixels: the window is already scaled to the monitor's DPI.
@@ -52,6 +97,7 @@ bool HostWindow::OnWindowCreated() {
 
   AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController.get())));
 
+  SqEngineSetKeepAboveCallback(engine, KeepAbove, this);
   SqEngineSetNextFrameCallback(engine, ShowOnFirstFrame, this);
   // The engine may have drawn its first frame already, before the callback
   // was there to see it; a forced frame makes sure the callback runs.
@@ -71,11 +117,29 @@ void HostWindow::OnWindowDestroyed() {
 }
 
 LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+  // Kept at close only, never on a move: the window still has its
+  // placement while it is destroyed.
+  if (message == WM_DESTROY) {
+    KeepPlacement();
+  }
+
   if (viewController) {
     LRESULT result = 0;
     if (SqViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd, message, wparam, lparam, &result)) {
       return result;
     }
+  }
+
+  if (message == WM_GETMINMAXINFO) {
+    const UINT dpi = SqGetDpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+    RECT frame{0, 0, MulDiv(kMinimumClientWidth, static_cast<int>(dpi), 96),
+               MulDiv(kMinimumClientHeight, static_cast<int>(dpi), 96)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+    limits->ptMinTrackSize.x = frame.right - frame.left;
+    limits->ptMinTrackSize.y = frame.bottom - frame.top;
+    return 0;
   }
 
   if (message == WM_FONTCHANGE && viewController) {

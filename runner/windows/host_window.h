@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "app_bundle.h"
@@ -14,8 +15,21 @@
 // itself once the engine has drawn its first frame.
 class HostWindow : public Win32Window {
  public:
+  // The smallest client area, in logical units, at which every screen is
+  // still usable; the user cannot size the window below it.
+  static constexpr int kMinimumClientWidth = 420;
+  static constexpr int kMinimumClientHeight = 480;
+
   explicit HostWindow(const AppBundle& bundle);
   ~HostWindow() override;
+
+  // Before Create: the window opens as the record in `file` says it was
+  // left (as Create places it without a usable record), and its placement is
+  // kept there again when it closes after it was shown.
+  void KeepPlacementIn(const std::wstring& file, int defaultWidth, int defaultHeight);
+
+  // Shows the window as it was left: maximized or in its normal state.
+  void ShowAsLeft();
 
  protected:
   LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
@@ -28,9 +42,17 @@ class HostWindow : public Win32Window {
   };
   using ViewControllerHandle = std::unique_ptr<std::remove_pointer_t<SqViewControllerRef>, ViewControllerRelease>;
 
+  // Writes the record once, when the window closes after it was shown.
+  void KeepPlacement();
+
   AppBundle bundle;
   ViewControllerHandle viewController;
   // Owned by the view controller; kept for the two calls that take the
   // engine itself (next-frame callback, font reload). Null without a view.
   SqEngineRef engine = nullptr;
+  std::wstring placementFile;
+  int defaultWidth = 0;
+  int defaultHeight = 0;
+  bool showMaximized = false;
+  bool shown = false;
 };

@@ -98,6 +98,15 @@ SQ_ENGINE_API bool SqViewControllerHandleTopLevelWindowProc(SqViewControllerRef 
 
 // 96 at 100 % scaling.
 SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor);
+
+// Whether the application asks for its window to stay above all others. The
+// view is a child of the host's window, so only the host can raise that
+// window; the callback is how the engine tells it. It is called at once with
+// the application's current wish when it has stated one, then on every
+// change, on the thread that runs the message loop, until it is replaced
+// (null drops it) or the view controller is released.
+typedef void (*SqKeepAboveCallback)(void* userData, bool above);
+SQ_ENGINE_API void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callback, void* userData);
 #else
 // The native window id of the view (an X11 window id under xcb).
 SQ_ENGINE_API uintptr_t SqViewGetNativeWindow(SqViewRef view);
@@ -110,8 +119,31 @@ SQ_ENGINE_API void SqViewSetTitle(SqViewRef view, const char* title);
 
 SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view);
 
-// Shows the top-level view in its normal state.
+// Shows the top-level view in its normal state, or maximized when its
+// placement says so.
 SQ_ENGINE_API void SqViewShow(SqViewRef view);
+
+// A box in logical units, on the virtual desktop.
+typedef struct SqBox {
+  int left;
+  int top;
+  int width;
+  int height;
+} SqBox;
+
+// The view window's normal (not maximized) box, its client area, and
+// whether it is maximized. False when the view has never been shown.
+SQ_ENGINE_API bool SqViewGetPlacement(SqViewRef view, SqBox* normal, bool* maximized);
+
+// Before the view is shown: opens it at this box, maximized or not.
+SQ_ENGINE_API void SqViewSetPlacement(SqViewRef view, const SqBox* normal, bool maximized);
+
+// The smallest size, in logical units, that the user can give the view.
+SQ_ENGINE_API void SqViewSetMinimumSize(SqViewRef view, int width, int height);
+
+// The screens' work areas (what panels leave free); returns how many there
+// are, of which at most `capacity` are written.
+SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity);
 
 // Runs the event loop until the last window has been closed; returns the
 // loop's exit code.
@@ -121,7 +153,8 @@ SQ_ENGINE_API int SqRunEventLoop(void);
 // --- Between the engine and the application library -----------------------
 
 // Handed to the application's entry routine. The application builds its root
-// and gives it to the engine through runApp; nothing else crosses over.
+// and gives it to the engine through runApp; besides that it can only ask,
+// through setKeepAbove, that its window stay on top.
 typedef struct SqAppLaunch {
   void* engineContext;
   int argumentCount;
@@ -130,6 +163,10 @@ typedef struct SqAppLaunch {
   // Puts the root component at rootUrl (a QML file URL) into the view.
   // Returns false when the component cannot be created.
   bool (*runApp)(void* engineContext, const char* rootUrl);
+  // Asks that the application's window stay above all other windows, or no
+  // longer. The engine applies it to the top-level window that holds the
+  // view: its own on Linux, the host's on Windows.
+  void (*setKeepAbove)(void* engineContext, bool above);
 } SqAppLaunch;
 
 // Name of the default entry routine that the engine resolves in the

@@ -116,6 +116,63 @@ TEST_F(AppRoot, ClearingTheBoxErasesTheRememberedId) {
   EXPECT_EQ(app->text("simbriefIdField"), "");
 }
 
+// The pin in the top bar, beside the theme button: filled while the window
+// is kept on top, outlined while not.
+class KeepOnTop : public AppRoot {
+ protected:
+  void expectKept(bool kept) {
+    EXPECT_EQ(app->keptAbove(), kept);
+    QQuickItem* button = app->item("keepOnTopButton");
+    EXPECT_EQ(button->property("checked").toBool(), kept);
+    EXPECT_EQ(app->item("keepOnTopGlyph")->property("filled").toBool(), kept);
+  }
+};
+
+TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
+  start();
+  QQuickItem* pin = app->item("keepOnTopButton");
+  QQuickItem* theme = app->item("themeButton");
+  EXPECT_EQ(pin->property("text").toString(), QStringLiteral("\uf10d"));
+  EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("Accessible.name")).evaluate().toString(),
+            "Keep on top");
+  EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("ToolTip.text")).evaluate().toString(), "Keep on top");
+  // Beside the theme button, on its left, in the same bar.
+  const QRectF pinBox = pin->mapRectToScene(pin->boundingRect());
+  const QRectF themeBox = theme->mapRectToScene(theme->boundingRect());
+  EXPECT_NEAR(pinBox.right(), themeBox.left(), 1.0);
+  EXPECT_EQ(pinBox.top(), themeBox.top());
+  expectKept(false);
+
+  app->click("keepOnTopButton");
+  expectKept(true);
+  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":true)")) << settings.bytes().toStdString();
+
+  // The listening screen carries the same toggle, in the same state.
+  app->click("nextButton");
+  app->settle();
+  expectKept(true);
+
+  start();
+  expectKept(true);
+  app->click("keepOnTopButton");
+  expectKept(false);
+  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":false)")) << settings.bytes().toStdString();
+
+  start();
+  expectKept(false);
+}
+
+TEST_F(KeepOnTop, TextUnderTheKeyLeavesTheWindowFreeAndTheFirstToggleStoresABoolean) {
+  settings.write(R"({"sq.pref.keepOnTop":"yes","sq.pref.isDarkMode":true})");
+  start();
+  expectKept(false);
+  // The theme, a key of its own, still loads.
+  EXPECT_TRUE(app->darkThemeInForce());
+  app->click("keepOnTopButton");
+  expectKept(true);
+  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":true)")) << settings.bytes().toStdString();
+}
+
 // How far a colour has gone from `from` to `to`, by its largest channel change.
 double progress(QColor from, QColor to, QColor now) {
   const int spans[] = {to.red() - from.red(), to.green() - from.green(), to.blue() - from.blue()};

@@ -56,6 +56,9 @@ class AppWindow {
   // The theme in force when the root had been built, before any event ran.
   bool darkThemeAtFirstBuild() const { return darkAtFirstBuild_; }
 
+  // Whether the window asks to stay above all others.
+  bool keptAbove() const { return view_->flags().testFlag(Qt::WindowStaysOnTopHint); }
+
   // The transient message at the bottom of the window; empty while none shows.
   QObject* messageBar() const;
   QString shownMessage() const;

@@ -11,6 +11,8 @@
 struct SqEngine_ {
   SqNextFrameCallback nextFrame = nullptr;
   void* nextFrameUserData = nullptr;
+  SqKeepAboveCallback keepAbove = nullptr;
+  void* keepAboveUserData = nullptr;
 };
 
 struct SqView_ {
@@ -46,6 +48,8 @@ struct FakeState {
   bool haveBundle = false;
   RecordedBundle bundle;
   SqViewController_* liveController = nullptr;
+  // What the application asked for its window: -1 before it asked.
+  int keepAboveWish = -1;
 };
 
 FakeState& State() {
@@ -169,6 +173,15 @@ void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameCallback callba
   engine->nextFrameUserData = userData;
 }
 
+void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callback, void* userData) {
+  Log("SqEngineSetKeepAboveCallback");
+  engine->keepAbove = callback;
+  engine->keepAboveUserData = userData;
+  if (callback != nullptr && State().keepAboveWish >= 0) {
+    callback(userData, State().keepAboveWish == 1);
+  }
+}
+
 void SqEngineReloadSystemFonts(SqEngineRef) { Log("SqEngineReloadSystemFonts"); }
 
 void SqResyncOutputStreams(void) { Log("SqResyncOutputStreams"); }
@@ -203,6 +216,7 @@ void FakeEngineReset() {
   state.observer = nullptr;
   state.calls.clear();
   state.haveBundle = false;
+  state.keepAboveWish = -1;
 }
 
 void FakeEngineSetMonitorDpi(UINT dpi) { State().dpi = dpi; }
@@ -231,6 +245,16 @@ bool FakeEngineDrawFrame() {
   engine->nextFrame = nullptr;
   engine->nextFrameUserData = nullptr;
   callback(userData);
+  return true;
+}
+
+bool FakeEngineAskKeepAbove(bool above) {
+  State().keepAboveWish = above ? 1 : 0;
+  SqViewController_* controller = State().liveController;
+  if (controller == nullptr || controller->engine->keepAbove == nullptr) {
+    return false;
+  }
+  controller->engine->keepAbove(controller->engine->keepAboveUserData, above);
   return true;
 }
 

@@ -54,6 +54,11 @@ FAKE_ENGINE_API void FakeEngineSetMessageObserver(FakeEngineMessageObserver obse
 // registered, and drops it. True when a callback ran.
 FAKE_ENGINE_API bool FakeEngineDrawFrame();
 
+// The application asks that its window stay above all others, or no longer:
+// the live view's keep-above callback runs, if one is registered (true then),
+// and a callback registered later is told at once. Kept until the reset.
+FAKE_ENGINE_API bool FakeEngineAskKeepAbove(bool above);
+
 // The window of the live view, or null.
 FAKE_ENGINE_API HWND FakeEngineViewWindow();
 

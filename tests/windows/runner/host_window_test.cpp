@@ -83,6 +83,57 @@ TEST_F(HostWindowTest, DestroyingTheObjectReleasesTheView) {
   EXPECT_FALSE(IsWindow(view));
 }
 
+bool Topmost(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+TEST_F(HostWindowTest, StaysAboveOtherWindowsWhileTheApplicationAsksForIt) {
+  HostWindow window(TestBundle());
+  ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+  const HWND hwnd = window.GetHandle();
+  ASSERT_TRUE(FakeEngineDrawFrame());
+  EXPECT_FALSE(Topmost(hwnd));
+
+  ASSERT_TRUE(FakeEngineAskKeepAbove(true));
+  EXPECT_TRUE(Topmost(hwnd));
+  // The view is a child and goes with its parent; it is never made topmost
+  // among its siblings on its own.
+  EXPECT_FALSE(Topmost(FakeEngineViewWindow()));
+  ASSERT_TRUE(FakeEngineAskKeepAbove(false));
+  EXPECT_FALSE(Topmost(hwnd));
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+}
+
+TEST_F(HostWindowTest, WishStatedBeforeTheWindowExistsIsInForceBeforeItIsShown) {
+  // A start that finds the choice remembered: the engine tells the host
+  // while the window is still hidden, and showing it keeps it topmost.
+  FakeEngineAskKeepAbove(true);
+  HostWindow window(TestBundle());
+  ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+  const HWND hwnd = window.GetHandle();
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(Topmost(hwnd));
+  ASSERT_TRUE(FakeEngineDrawFrame());
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_TRUE(Topmost(hwnd));
+}
+
+TEST_F(HostWindowTest, CannotBeSizedBelowTheSmallestUsableClientArea) {
+  for (const UINT dpi : {96u, 144u}) {
+    SCOPED_TRACE(dpi);
+    FakeEngineSetMonitorDpi(dpi);
+    HostWindow window(TestBundle());
+    ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {1280, 720}));
+    const HWND hwnd = window.GetHandle();
+    MINMAXINFO limits{};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    // The smallest outer size the user can drag to leaves exactly the
+    // smallest client area.
+    SetWindowPos(hwnd, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOZORDER | SWP_NOMOVE);
+    const RECT client = ClientBounds(hwnd);
+    EXPECT_EQ(client.right, MulDiv(HostWindow::kMinimumClientWidth, dpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(HostWindow::kMinimumClientHeight, dpi, 96));
+  }
+}
+
 // A shown main window; the default window procedure leaves a note in the
 // engine's log whenever it gets WM_FONTCHANGE.
 class HostWindowMessageTest : public FakeEngineTest {

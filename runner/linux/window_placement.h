@@ -1,0 +1,22 @@
+#pragma once
+
+#include <skyquill/engine.h>
+
+#include <optional>
+#include <string>
+
+// The main window's placement between runs, in a small file beside the
+// settings file: read and applied before the window is first shown, taken
+// again and written when the event loop has ended.
+
+// $XDG_CONFIG_HOME/skyquill/window.json (~/.config when unset); nullopt
+// without either variable.
+std::optional<std::string> keptPlacementFile();
+
+// Opens the hidden view as the record says it was left; a box off every
+// screen opens fully inside the nearest work area. Nothing changes without
+// a usable record.
+void restoreKeptPlacement(SqViewRef view, const std::string& file, int defaultWidth, int defaultHeight);
+
+// Replaces the record whole (a temporary file renamed over it).
+void keepPlacement(SqViewRef view, const std::string& file);

@@ -1,0 +1,145 @@
+#include "window_placement.h"
+
+#include <vector>
+
+#include "skyquill/engine.h"
+#include "windows_settings_folder.h"
+
+using skyquill::host::Box;
+using skyquill::host::KeptPlacement;
+
+namespace {
+
+constexpr wchar_t kPlacementFileName[] = L"window.json";
+// Larger than any record; a bigger file is no record.
+constexpr DWORD kLargestRecord = 256;
+
+int Scaled(int value, int fromDpi, int toDpi) { return MulDiv(value, toDpi, fromDpi); }
+
+Box BoxOf(const RECT& rect) { return Box{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
+
+RECT RectOf(const Box& box) { return RECT{box.left, box.top, box.right(), box.bottom()}; }
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    reinterpret_cast<std::vector<Box>*>(list)->push_back(BoxOf(info.rcWork));
+  }
+  return TRUE;
+}
+
+// A window placement's rectangles are in work-area coordinates: screen
+// coordinates shifted by where the monitor's work area begins.
+POINT WorkAreaOffset(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) {
+    return POINT{0, 0};
+  }
+  return POINT{info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
+}  // namespace
+
+std::optional<std::wstring> KeptPlacementFile() {
+  try {
+    const std::optional<std::wstring> folder = skyquill::findWindowsSettingsFolder();
+    if (!folder) {
+      return std::nullopt;
+    }
+    return *folder + L"\\" + kPlacementFileName;
+  } catch (const skyquill::SettingsFolderError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<KeptPlacement> ReadKeptPlacement(const std::wstring& file) {
+  const HANDLE handle =
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  char text[kLargestRecord + 1];
+  DWORD read = 0;
+  const BOOL ok = ReadFile(handle, text, sizeof text, &read, nullptr);
+  CloseHandle(handle);
+  if (!ok || read > kLargestRecord) {
+    return std::nullopt;
+  }
+  return skyquill::host::ParseKeptPlacement(std::string_view(text, read));
+}
+
+bool WriteKeptPlacement(const std::wstring& file, const KeptPlacement& kept) {
+  const std::string text = skyquill::host::FormatKeptPlacement(kept);
+  const std::wstring temporary = file + L".new";
+  const HANDLE handle =
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD written = 0;
+  const bool complete = WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                        written == text.size() && FlushFileBuffers(handle);
+  CloseHandle(handle);
+  if (!complete || !MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<KeptPlacement> CaptureKeptPlacement(HWND hwnd) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(hwnd, &placement)) {
+    return std::nullopt;
+  }
+  RECT normal = placement.rcNormalPosition;
+  const HMONITOR monitor = MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST);
+  const POINT offset = WorkAreaOffset(monitor);
+  OffsetRect(&normal, offset.x, offset.y);
+  const int dpi = static_cast<int>(SqGetDpiForMonitor(monitor));
+  KeptPlacement kept;
+  kept.dpi = dpi;
+  kept.normal = Box{Scaled(normal.left, dpi, 96), Scaled(normal.top, dpi, 96),
+                    Scaled(normal.right - normal.left, dpi, 96), Scaled(normal.bottom - normal.top, dpi, 96)};
+  kept.maximized = placement.showCmd == SW_SHOWMAXIMIZED ||
+                   (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED) != 0);
+  return kept;
+}
+
+void ApplyKeptPlacement(HWND hwnd, const KeptPlacement& kept, int defaultWidth, int defaultHeight) {
+  // Back to physical pixels at the scale it was taken at: where it was.
+  const Box taken{Scaled(kept.normal.left, 96, kept.dpi), Scaled(kept.normal.top, 96, kept.dpi),
+                  Scaled(kept.normal.width, 96, kept.dpi), Scaled(kept.normal.height, 96, kept.dpi)};
+  const RECT takenRect = RectOf(taken);
+  const HMONITOR monitor = MonitorFromRect(&takenRect, MONITOR_DEFAULTTONEAREST);
+  // The logical size at the monitor's scale of today.
+  const int dpi = static_cast<int>(SqGetDpiForMonitor(monitor));
+  Box wanted = taken;
+  wanted.width = Scaled(kept.normal.width, 96, dpi);
+  wanted.height = Scaled(kept.normal.height, 96, dpi);
+
+  std::vector<Box> workAreas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&workAreas));
+  const Box placed = skyquill::host::PlaceOnWorkAreas(wanted, workAreas, Scaled(defaultWidth, 96, dpi),
+                                                      Scaled(defaultHeight, 96, dpi), Scaled(10, 96, dpi));
+
+  RECT normal = RectOf(placed);
+  const HMONITOR target = MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST);
+  const POINT offset = WorkAreaOffset(target);
+  OffsetRect(&normal, -offset.x, -offset.y);
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  placement.showCmd = SW_HIDE;
+  placement.rcNormalPosition = normal;
+  // Moving onto a monitor of another DPI rescales the window once; the
+  // second pass, now on that monitor, sets the box itself.
+  const bool otherScale =
+      SqGetDpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)) != SqGetDpiForMonitor(target);
+  SetWindowPlacement(hwnd, &placement);
+  if (otherScale) {
+    SetWindowPlacement(hwnd, &placement);
+  }
+}

@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""The staged program under a real window manager (openbox on an Xvfb display
+of the test's own), driven with xdotool: the keep-on-top toggle reaches the
+window manager (_NET_WM_STATE_ABOVE) and is remembered across starts; the
+window opens where, as large and as maximized as it was closed, fully on the
+screen when its record is off it, and at the default size without a usable
+record.
+
+Usage: window_manager_test.py STAGE_DIR"""
+import ctypes
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+STAGE = os.path.abspath(sys.argv[1])
+HERE = os.path.dirname(os.path.abspath(__file__))
+CLOSE_WINDOW = os.path.join(HERE, "..", "..", "packaging", "linux", "tests", "close_window.py")
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def wait_for(predicate, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = predicate()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(0.05)
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def maximize(display_name, window):
+    """Asks the window manager to maximize the window, as its title bar's button does."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    event = Event()
+    event.client.type = 33  # ClientMessage
+    event.client.window = int(window)
+    event.client.message_type = x11.XInternAtom(display, b"_NET_WM_STATE", 0)
+    event.client.format = 32
+    event.client.data[0] = 1  # add
+    event.client.data[1] = x11.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
+    event.client.data[2] = x11.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
+    event.client.data[3] = 1  # from an application
+    mask = (1 << 19) | (1 << 20)  # SubstructureNotify, SubstructureRedirect
+    x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, mask, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+class Display:
+    """Xvfb with openbox on it; stopped when the test ends."""
+
+    def __init__(self, work):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            self.name = ":" + pipe.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # openbox owns the screen once it has set its supporting window.
+        wait_for(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+
+    def run(self, command):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True)
+        return result.stdout
+
+    def stop(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            process.wait()
+
+
+class Program:
+    """One start of the staged program with the test's settings folder."""
+
+    def __init__(self, display, config_home, cache_home):
+        self.display = display
+        env = dict(display.env, XDG_CONFIG_HOME=config_home, XDG_CACHE_HOME=cache_home,
+                   QT_QUICK_BACKEND="software",
+                   # No session bus, and none started for the display:
+                   # nothing outlives the test.
+                   DBUS_SESSION_BUS_ADDRESS="disabled:",
+                   # Nothing listens there: no request leaves this machine.
+                   SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9", SKYQUILL_USAGE_URL="http://127.0.0.1:9")
+        self.process = subprocess.Popen([os.path.join(STAGE, "skyquill")], cwd=STAGE, env=env)
+        found = wait_for(lambda: display.run(["xdotool", "search", "--onlyvisible", "--name", "^skyquill$"]).split())
+        if not found:
+            raise RuntimeError("the program's window never appeared")
+        self.window = found[0]
+
+    def state(self):
+        return self.display.run(["xprop", "-id", self.window, "_NET_WM_STATE"])
+
+    def box(self):
+        """The client area: left, top, width, height."""
+        geometry = self.display.run(["xdotool", "getwindowgeometry", "--shell", self.window])
+        values = dict(line.split("=", 1) for line in geometry.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def size(self):
+        return self.box()[2:]
+
+    def maximized(self):
+        return "_NET_WM_STATE_MAXIMIZED_HORZ" in self.state()
+
+    def click(self, x, y):
+        self.display.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"])
+
+    def click_pin(self):
+        # The top bar's right end: the theme button (48 wide), the pin left of it.
+        width, _ = self.size()
+        self.click(width - 48 - 24, 28)
+
+    def close(self):
+        subprocess.run([sys.executable, CLOSE_WINDOW, self.window], env=self.display.env, check=True)
+        return self.process.wait(timeout=20)
+
+
+def kept_above(program):
+    return "_NET_WM_STATE_ABOVE" in program.state()
+
+
+def keep_on_top(display, config, cache, stored):
+    program = Program(display, config, cache)
+    check(not kept_above(program), "first start: not kept above")
+    program.click_pin()
+    check(wait_for(lambda: kept_above(program)), "the pin keeps the window above (_NET_WM_STATE_ABOVE)")
+    check(wait_for(lambda: stored('"sq.pref.keepOnTop":true')), "the choice is stored")
+    check(program.close() == 0, "closed, exit code 0")
+
+    program = Program(display, config, cache)
+    check(wait_for(lambda: kept_above(program)), "next start: kept above again")
+    program.click_pin()
+    check(wait_for(lambda: not kept_above(program)), "the pin lets the window go")
+    check(wait_for(lambda: stored('"sq.pref.keepOnTop":false')), "the release is stored")
+    check(program.close() == 0, "closed, exit code 0")
+
+    program = Program(display, config, cache)
+    check(not wait_for(lambda: kept_above(program), 1.0), "third start: not kept above")
+    check(program.close() == 0, "closed, exit code 0")
+
+
+def placement(display, config, cache):
+    record = os.path.join(config, "skyquill", "window.json")
+    if os.path.exists(record):
+        os.remove(record)
+    program = Program(display, config, cache)
+    check(program.size() == (1280, 720), "first start: 1280 x 720 (%d x %d)" % program.size())
+    display.run(["xdotool", "windowsize", program.window, "900", "650"])
+    display.run(["xdotool", "windowmove", program.window, "200", "90"])
+    check(wait_for(lambda: program.size() == (900, 650)), "resized to 900 x 650")
+    check(wait_for(lambda: program.box()[0] > 150), "moved")
+    left_as = program.box()
+    check(program.close() == 0, "closed, exit code 0")
+    check(os.path.exists(record) and not os.path.exists(record + ".new"), "the placement is kept, whole")
+
+    program = Program(display, config, cache)
+    check(wait_for(lambda: program.box() == left_as), "next start: the same box %s (%s)" % (left_as, program.box()))
+    maximize(display.name, program.window)
+    check(wait_for(program.maximized), "maximized by the window manager")
+    check(program.close() == 0, "closed, exit code 0")
+
+    program = Program(display, config, cache)
+    check(wait_for(program.maximized), "next start: maximized again")
+    check(program.close() == 0, "closed, exit code 0")
+
+    with open(record, "w") as out:
+        out.write('{"left":5000,"top":100,"width":900,"height":650,"dpi":96,"maximized":false}')
+    program = Program(display, config, cache)
+    left, top, width, height = program.box()
+    check((width, height) == (900, 650) and left >= 0 and top >= 0 and left + width <= 1280 and top + height <= 800,
+          "a box at x = 5000 opens fully on the screen, at its size (%d,%d %dx%d)" % (left, top, width, height))
+    check(program.close() == 0, "closed, exit code 0")
+
+    program = Program(display, config, cache)
+    display.run(["xdotool", "windowsize", program.window, "300", "300"])
+    check(wait_for(lambda: program.size() == (420, 480)), "no smaller than 420 x 480 (%d x %d)" % program.size())
+    program.close()
+
+    for broken in ["", "{\"left\":10,\"to", "not a record at all"]:
+        with open(record, "w") as out:
+            out.write(broken)
+        program = Program(display, config, cache)
+        check(program.size() == (1280, 720), "record %r: the default size (%d x %d)" % ((broken,) + program.size()))
+        program.close()
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        config, cache = os.path.join(work, "config"), os.path.join(work, "cache")
+        settings = os.path.join(config, "skyquill", "settings.json")
+        stored = lambda text: os.path.exists(settings) and text in open(settings).read()
+        display = Display(work)
+        try:
+            keep_on_top(display, config, cache, stored)
+            placement(display, config, cache)
+        finally:
+            display.stop()
+    if failures:
+        sys.exit("%d check(s) failed" % len(failures))
+
+
+if __name__ == "__main__":
+    main()
