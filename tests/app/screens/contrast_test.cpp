@@ -102,7 +102,10 @@ class Contrast : public ::testing::TestWithParam<bool> {
       const QRect rect = AppWindow::shownRect(item).toAlignedRect() & image.rect();
       if (!text.trimmed().isEmpty() && !rect.isEmpty()) {
         const QColor background = dominantColour(image, rect);
-        const QColor shown = over(item->property("color").value<QColor>(), effectiveOpacity(item), background);
+        // An outlined glyph is seen by its rim.
+        const bool outlined = item->property("style").toInt() == 1;
+        const QColor drawn = item->property(outlined ? "styleColor" : "color").value<QColor>();
+        const QColor shown = over(drawn, effectiveOpacity(item), background);
         const bool icon = item->property("font").value<QFont>().family() == "Skyquill Material Icons";
         const std::string what = icon ? "icon " + item->parentItem()->parentItem()->objectName().toStdString()
                                       : text.simplified().toStdString();

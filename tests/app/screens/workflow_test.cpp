@@ -294,9 +294,9 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   using Stops = std::vector<std::string>;
 
   // Home, in reading order: the top bar, the import card, the clearance card.
-  const Stops home = {"themeButton",         "simbriefIdField", "saveSimbriefIdBox", "loadSimbriefButton",
-                      "clearanceLimitField", "routeField",      "altitudeField",     "frequencyField",
-                      "nextButton",          "skipToEndButton"};
+  const Stops home = {"keepOnTopButton",    "themeButton",         "simbriefIdField", "saveSimbriefIdBox",
+                      "loadSimbriefButton", "clearanceLimitField", "routeField",      "altitudeField",
+                      "frequencyField",     "nextButton",          "skipToEndButton"};
   EXPECT_EQ(tabStops(home.size()), home);
   EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"nextButton", "frequencyField", "altitudeField"}));
   EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"routeField", "clearanceLimitField", "loadSimbriefButton"}));
@@ -319,10 +319,10 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
 
   // Listening: every actual field, then its copy button; the expected values are no stops.
-  const Stops listening = {"backButton",      "themeButton",         "actualClearanceLimit", "actualClearanceLimitCopy",
-                           "actualRoute",     "actualRouteCopy",     "actualAltitude",       "actualAltitudeCopy",
-                           "actualFrequency", "actualFrequencyCopy", "actualSquawk",         "actualSquawkCopy",
-                           "proceedButton"};
+  const Stops listening = {
+      "backButton",          "keepOnTopButton", "themeButton",      "actualClearanceLimit", "actualClearanceLimitCopy",
+      "actualRoute",         "actualRouteCopy", "actualAltitude",   "actualAltitudeCopy",   "actualFrequency",
+      "actualFrequencyCopy", "actualSquawk",    "actualSquawkCopy", "proceedButton"};
   EXPECT_EQ(tabStops(listening.size()), listening);
   // Back to the route's copy button, Space copies the expected route.
   EXPECT_EQ(tabStops(7, Qt::Key_Backtab).back(), "actualRouteCopy");
@@ -350,7 +350,7 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   app.pressKey(Qt::Key_Space);
   ASSERT_EQ(app.screenCount(), 1);
   EXPECT_EQ(app.topScreen()->objectName(), "expectationInputPage");
-  EXPECT_EQ(tabStops(1), Stops{"themeButton"});
+  EXPECT_EQ(tabStops(1), Stops{"keepOnTopButton"});
 }
 
 }  // namespace
