@@ -156,15 +156,21 @@ struct SqEngine_ {
   }
 
   // Gives the hidden view the look of its first frame: the one kept from an
-  // earlier start of the same build, or else one drawn offscreen now (and
-  // kept for the next start).
+  // earlier start with the same look, or else one drawn offscreen now (and
+  // kept for the next start). The root may name what its first frame depends
+  // on beyond the engine's own inputs in a text property "firstLookKey".
   void presetFirstFrame() {
     if (!skyquill::engine::canPresetFirstLook()) return;
-    const QString cacheFile = skyquill::engine::firstLookCacheFile(*view, firstLookIdentity());
-    QImage frame = skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio());
+    // Created first, so that its scale is the one it is drawn at.
+    view->create();
+    const QQuickItem* root = view->rootObject();
+    const QByteArray lookKey = root != nullptr ? root->property("firstLookKey").toString().toUtf8() : QByteArray();
+    const skyquill::engine::FirstLookSlot slot =
+        skyquill::engine::firstLookSlot(*view, QCoreApplication::applicationDirPath(), firstLookIdentity(), lookKey);
+    QImage frame = skyquill::engine::loadFirstLook(slot, view->size() * view->devicePixelRatio());
     if (frame.isNull()) {
       frame = view->grabWindow();
-      skyquill::engine::storeFirstLook(cacheFile, frame);
+      skyquill::engine::storeFirstLook(slot, frame);
 #ifdef __GLIBC__
       // The offscreen frame's renderer is gone again; hand its memory back.
       malloc_trim(0);

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
+#include <QMultiMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <ostream>
@@ -90,16 +93,21 @@ QProcessEnvironment hostEnvironment(const QString& display, const QString& confi
   return environment;
 }
 
-// One start of the host under frame_watch: what it reported, as name=value.
-QMap<QString, QString> watchHost(const QProcessEnvironment& environment) {
+// One start of the host under frame_watch: what it reported, as name=value
+// (probe_look once for every change of the probed pixel).
+QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, const char* probe = kProbe) {
   QProcess watch;
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   watch.start(QStringLiteral(SKYQUILL_FRAME_WATCH),
               {QStringLiteral("--stop-after-ms"), QStringLiteral("2500"), QStringLiteral("--probe"),
-               QString::fromLatin1(kProbe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
-  QMap<QString, QString> seen;
-  if (!watch.waitForFinished(30000)) return seen;
+               QString::fromLatin1(probe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
+  QMultiMap<QString, QString> seen;
+  if (!watch.waitForFinished(30000)) {
+    watch.kill();
+    watch.waitForFinished();
+    return seen;
+  }
   const QList<QByteArray> lines = watch.readAllStandardOutput().split('\n');
   for (const QByteArray& line : lines)
     for (const QByteArray& pair : line.split(' '))
@@ -108,14 +116,20 @@ QMap<QString, QString> watchHost(const QProcessEnvironment& environment) {
   return seen;
 }
 
-void expectDrawnFromTheMapOn(const QMap<QString, QString>& seen, const char* topBar) {
+// Every look from the map on shows drawn content, and the probed pixel is
+// `colour` in each of them: the kept or offscreen frame is what the window
+// then draws itself, never another theme or scale first.
+void expectDrawnFromTheMapOn(const QMultiMap<QString, QString>& seen, const char* colour) {
   ASSERT_TRUE(seen.contains(QStringLiteral("map_ms"))) << "the window was never mapped";
   ASSERT_TRUE(seen.contains(QStringLiteral("painted_ms"))) << "the window never showed drawn content";
   EXPECT_GT(seen.value(QStringLiteral("looks")).toInt(), 0);
   EXPECT_EQ(seen.value(QStringLiteral("unpainted_looks")).toStdString(), "0")
       << "mapped at " << seen.value(QStringLiteral("map_ms")).toStdString() << " ms, first drawn content at "
       << seen.value(QStringLiteral("painted_ms")).toStdString() << " ms";
-  EXPECT_EQ(seen.value(QStringLiteral("probe_settled")).toStdString(), topBar);
+  EXPECT_EQ(seen.value(QStringLiteral("probe_settled")).toStdString(), colour);
+  const QStringList looks = seen.values(QStringLiteral("probe_look"));
+  EXPECT_FALSE(looks.isEmpty());
+  for (const QString& look : looks) EXPECT_EQ(look.toStdString(), colour) << "a look before the settled one";
 }
 
 // The first frames kept in the host's cache folder.
@@ -167,6 +181,8 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
   };
   const Spoiling spoilings[] = {
       {"garbage", [](const QByteArray& kept) { return QByteArray(kept.size(), '\x5a'); }},
+      {"pixels spoilt, header kept",
+       [](const QByteArray& kept) { return kept.left(64) + QByteArray(kept.size() - 64, '\x5a'); }},
       {"empty", [](const QByteArray&) { return QByteArray(); }},
       {"cut short", [](const QByteArray& kept) { return kept.left(kept.size() / 2); }},
       {"one byte too many", [](const QByteArray& kept) { return kept + '\0'; }},
@@ -191,6 +207,49 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
     expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == good) << "the spoilt frame was not replaced";
+  }
+}
+
+// Something else at the kept frame's name: a link to a file of the pilot's
+// or a FIFO. The start neither writes through it nor waits on it, and the
+// window still never shows unpainted content.
+TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  struct Occupant {
+    const char* what;
+    bool fifo;
+  };
+  for (const Occupant occupant : {Occupant{"a link to the pilot's notes", false}, Occupant{"a FIFO", true}}) {
+    SCOPED_TRACE(occupant.what);
+    QTemporaryDir configHome;
+    QTemporaryDir cacheHome;
+    const QProcessEnvironment environment =
+        hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+    watchHost(environment);
+    const QStringList kept = keptFirstLooks(cacheHome.path());
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(QFile::remove(kept.front()));
+    const QByteArray name = QFile::encodeName(kept.front());
+    const QString notes = cacheHome.filePath(QStringLiteral("notes.txt"));
+    const QByteArray notesText = "26 bytes of a pilot's notes";
+    {
+      QFile file(notes);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(notesText);
+    }
+    if (occupant.fifo)
+      ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    else
+      ASSERT_EQ(::symlink(QFile::encodeName(notes).constData(), name.constData()), 0);
+
+    for (int start = 0; start < 2; ++start) expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
+    struct stat status {};
+    ASSERT_EQ(::lstat(name.constData(), &status), 0);
+    EXPECT_TRUE(occupant.fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == notesText) << "written through the link";
   }
 }
 
