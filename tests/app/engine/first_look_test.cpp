@@ -2,6 +2,8 @@
 // its window is mapped, every look at it shows the drawn first screen, never
 // an unpainted window, with either renderer and either stored theme, on a
 // first start and on a start from the frame kept by the one before.
+#include "x_server.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -21,31 +23,6 @@
 #include <functional>
 
 namespace {
-
-// A private X server for this suite; its display number is chosen by the server.
-class XServer {
- public:
-  XServer() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return;
-    process_.start(xvfb,
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!process_.waitForStarted(5000)) return;
-    for (int i = 0; i < 50 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
-    const QByteArray number = process_.readLine().trimmed();
-    if (!number.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(number);
-  }
-  ~XServer() {
-    process_.terminate();
-    process_.waitForFinished(5000);
-  }
-  QString display() const { return display_; }
-
- private:
-  QProcess process_;
-  QString display_;
-};
 
 struct FirstLookCase {
   const char* name;
@@ -250,6 +227,28 @@ TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == notesText) << "written through the link";
+  }
+}
+
+// A window at another scale than 1 (QT_SCALE_FACTOR here) never shows a
+// frame of another scale before its own, on a first start or a later one.
+TEST(HostFirstLookCache, ScaledWindowShowsNoFrameOfAnotherScale) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  for (const char* renderer : {"", "software"}) {
+    SCOPED_TRACE(renderer[0] != '\0' ? renderer : "OpenGL");
+    QTemporaryDir configHome;
+    QTemporaryDir cacheHome;
+    QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), renderer);
+    watchHost(environment);  // a frame kept at scale 1
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("0.75"));
+    for (int start = 0; start < 2; ++start) {
+      // Below the top bar at this scale, on it at scale 1.
+      const QMultiMap<QString, QString> seen = watchHost(environment, "480,48");
+      ASSERT_TRUE(seen.contains(QStringLiteral("probe_settled")));
+      for (const QString& look : seen.values(QStringLiteral("probe_look")))
+        EXPECT_EQ(look, seen.value(QStringLiteral("probe_settled"))) << "a look of another scale first";
+    }
   }
 }
 
