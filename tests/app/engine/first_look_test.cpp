@@ -252,6 +252,25 @@ TEST(HostFirstLookCache, ScaledWindowShowsNoFrameOfAnotherScale) {
   }
 }
 
+// The raised buttons carry their shadow from the first frame of a start on
+// (the kept one included), not only after a theme change.
+TEST(HostRaisedButtons, ShadowFromTheFirstFrameOn) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  const QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");
+  for (const char* start : {"first start", "from the kept frame"}) {
+    SCOPED_TRACE(start);
+    // On the card, just below "Load SimBrief Data": white without a shadow.
+    const QMultiMap<QString, QString> seen = watchHost(environment, "1020,253");
+    ASSERT_TRUE(seen.contains(QStringLiteral("probe_settled")));
+    EXPECT_NE(seen.value(QStringLiteral("probe_settled")), QStringLiteral("#ffffff")) << "no shadow";
+    for (const QString& look : seen.values(QStringLiteral("probe_look")))
+      EXPECT_EQ(look, seen.value(QStringLiteral("probe_settled"))) << "a look without the shadow first";
+  }
+}
+
 // Each renderer draws its own first frame: a start with the other one keeps
 // its frame beside the first, and neither replaces the other's.
 TEST(HostFirstLookCache, EachRendererKeepsItsOwnFrame) {
