@@ -230,6 +230,26 @@ TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
   }
 }
 
+// The stored theme changed since the frame was kept (the pilot toggled it
+// in the last run): the kept frame of the other theme is never shown.
+TEST(HostFirstLookCache, FrameOfTheOtherThemeIsNotShown) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
+  const QProcessEnvironment environment =
+      hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+  for (const bool dark : {false, true, false}) {
+    SCOPED_TRACE(dark ? "stored dark" : "stored light");
+    QFile file(configHome.filePath(QStringLiteral("skyquill/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dark ? R"({"sq.pref.isDarkMode":true})" : R"({"sq.pref.isDarkMode":false})");
+    file.close();
+    expectDrawnFromTheMapOn(watchHost(environment), dark ? kDarkTopBar : kLightTopBar);
+  }
+}
+
 // A window at another scale than 1 (QT_SCALE_FACTOR here) never shows a
 // frame of another scale before its own, on a first start or a later one.
 TEST(HostFirstLookCache, ScaledWindowShowsNoFrameOfAnotherScale) {
