@@ -271,19 +271,22 @@ struct SqEngine_ {
   // on beyond the engine's own inputs in a text property "firstLookKey".
   void presetFirstFrame() {
     if (!skyquill::engine::canPresetFirstLook()) return;
-    // A hidden window's offscreen frame is drawn unscaled (Qt 6.4, either
-    // renderer): a window at another scale than 1 waits for its own first
-    // frame rather than show a wrong one.
     view->create();
+    const QSize pixelSize = view->size() * view->devicePixelRatio();
+#ifndef _WIN32
+    // Under X11 a hidden window's offscreen frame is drawn unscaled (Qt 6.4,
+    // either renderer): a window at another scale than 1 waits for its own
+    // first frame rather than show a wrong one.
     if (!qFuzzyCompare(view->devicePixelRatio(), qreal(1))) return;
+#endif
     const QQuickItem* root = view->rootObject();
     const QByteArray lookKey = root != nullptr ? root->property("firstLookKey").toString().toUtf8() : QByteArray();
     const skyquill::engine::FirstLookSlot slot =
         skyquill::engine::firstLookSlot(*view, QCoreApplication::applicationDirPath(), firstLookIdentity(), lookKey);
-    QImage frame = skyquill::engine::loadFirstLook(slot, view->size());
+    QImage frame = skyquill::engine::loadFirstLook(slot, pixelSize);
     if (frame.isNull()) {
       frame = view->grabWindow();
-      if (frame.size() != view->size()) return;
+      if (frame.size() != pixelSize) return;
       skyquill::engine::storeFirstLook(slot, frame);
 #ifdef __GLIBC__
       // The offscreen frame's renderer is gone again; hand its memory back.
