@@ -80,12 +80,19 @@ QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, co
               {QStringLiteral("--stop-after-ms"), QStringLiteral("2500"), QStringLiteral("--probe"),
                QString::fromLatin1(probe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
   QMultiMap<QString, QString> seen;
-  if (!watch.waitForFinished(30000)) {
+  const bool finished = watch.waitForFinished(30000);
+  if (!finished) {
     watch.kill();
     watch.waitForFinished();
-    return seen;
   }
-  const QList<QByteArray> lines = watch.readAllStandardOutput().split('\n');
+  const QByteArray output = watch.readAllStandardOutput();
+  // What the watch saw, for a start that went wrong.
+  if (!finished || !output.contains("painted_ms="))
+    ADD_FAILURE() << (finished ? "" : "the watch did not end within 30 s; ") << "exit " << watch.exitCode()
+                  << ", it saw:\n"
+                  << output.toStdString();
+  if (!finished) return seen;
+  const QList<QByteArray> lines = output.split('\n');
   for (const QByteArray& line : lines)
     for (const QByteArray& pair : line.split(' '))
       if (const qsizetype equals = pair.indexOf('='); equals > 0 && !line.startsWith("frame "))
