@@ -12,6 +12,8 @@
 //                                 (when it was asked for)
 //   probe_painted=#RRGGBB         with --probe: that pixel in the first drawn look,
 //   probe_settled=#RRGGBB         and once the content holds still
+//   probe_look=#RRGGBB            with --probe: that pixel in every drawn look from
+//                                 the map on where it differs from the drawn look before
 //   frame t_ms=M pixels=N         a frame reached the window (damage, grouped)
 //   looks=N unpainted_looks=K     at the end: looks taken from the map until the
 //                                 content had held still for 500 ms, and how many
@@ -167,6 +169,7 @@ int main(int argc, char** argv) {
   int looks = 0, unpaintedLooks = 0;
   bool painted = false, settled = false;
   std::vector<unsigned long> previous;
+  long lastProbed = -1;
   double changedAt = 0;
   double frameStart = -1, lastDamage = -1;
   long long framePixels = 0;
@@ -231,6 +234,11 @@ int main(int argc, char** argv) {
       if (!look.taken) continue;
       ++looks;
       if (look.uniform) ++unpaintedLooks;
+      if (!look.uniform && probeX >= 0 && probeY >= 0 && probeX < width && probeY < height) {
+        const long probed = static_cast<long>(look.pixels[static_cast<size_t>(probeY) * width + probeX]);
+        if (probed != lastProbed) printProbe("probe_look", look.pixels);
+        lastProbed = probed;
+      }
       if (!look.uniform && !painted) {
         painted = true;
         // When the look was asked for: the server had the content by then.

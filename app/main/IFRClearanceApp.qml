@@ -12,9 +12,13 @@ Item {
     IFRClearanceAppState { id: appState }
 
     // The theme drawn follows the state's flag; each change is faded in
-    // from a picture of the window as it was.
+    // from a picture of the window as it was. The state starts with the
+    // stored flag, so the first frame is already in the stored theme.
     property bool drawnDark: false
+    Component.onCompleted: drawnDark = appState.darkMode
     Material.theme: drawnDark ? Material.Dark : Material.Light
+    // The engine keeps the first frame for the next start under this key.
+    readonly property string firstLookKey: drawnDark ? "dark" : "light"
     Accessible.name: appState.title
 
     Connections {

@@ -2,15 +2,53 @@
 
 #include "core/detached_task.h"
 #include "main/main.h"
+#include "settings/settings_backends.h"
 #include "settings/settings_store.h"
 
 #include <QPointer>
 
+#include <string>
+
 namespace skyquill {
+namespace {
+
+// The stored choices, read from the settings file at once: the first frame
+// is drawn in the stored theme, never in the light one first, and the window
+// is kept on top from its first showing. The store's own load follows as
+// usual and reports what is wrong with the file; a file it refuses (not a
+// regular file, too large, not JSON) gives the defaults here too.
+struct StoredChoices {
+  bool darkMode = false;
+  bool keepOnTop = false;
+};
+
+StoredChoices storedChoicesNow() {
+  StoredChoices choices;
+  try {
+    const SettingsBackendFactory& makeBackend = settingsBackendFactory();
+    if (!makeBackend) return choices;
+    const nlohmann::ordered_json fileMap = makeBackend()->load();
+    auto flag = [&](const char* key) {
+      const auto found = fileMap.find(std::string(keyPrefix) + key);
+      return found != fileMap.end() && found->is_boolean() && found->get<bool>();
+    };
+    choices.darkMode = flag("isDarkMode");
+    choices.keepOnTop = flag("keepOnTop");
+  } catch (...) {
+  }
+  return choices;
+}
+
+}  // namespace
 
 IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
     : QObject(parent),
-      context_(new ScreenContext([this] { _toggleDarkMode(); }, [this] { _toggleKeepOnTop(); }, this)) {}
+      context_(new ScreenContext([this] { _toggleDarkMode(); }, [this] { _toggleKeepOnTop(); }, this)) {
+  const StoredChoices stored = storedChoicesNow();
+  _darkMode = stored.darkMode;
+  context_->setDarkMode(_darkMode);
+  setKeepOnTop(stored.keepOnTop);
+}
 
 void IFRClearanceAppState::componentComplete() {
   startDetached(_loadDarkModeSetting());
@@ -46,8 +84,7 @@ namespace {
 const QString kKeepOnTopKey = QStringLiteral("keepOnTop");
 }  // namespace
 
-// Like the theme, in force as soon as the store has loaded, right after the
-// first frame.
+// The store's view of the choice once it has loaded, as for the theme.
 QCoro::Task<> IFRClearanceAppState::_loadKeepOnTopSetting() {
   QPointer<IFRClearanceAppState> self(this);
   SettingsStore* store = co_await SettingsStore::shared();

@@ -29,8 +29,9 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   static QString title() { return QStringLiteral("Skyquill"); }
 
   void classBegin() override {}
-  // The start hook: the first frame is built at once, in the light theme,
-  // while the stored flag loads.
+  // The start hook: the store loads in the background. The state is created
+  // with the flag already read from the settings file, so that the first
+  // frame is in the stored theme.
   void componentComplete() override;
 
  Q_SIGNALS:

@@ -6,10 +6,17 @@ import Skyquill
 // A raised Material button that every renderer draws. Material gives the
 // button its shadow through a layer with a shader effect; the software
 // renderer (virtual machines, remote desktops, Wine) cannot run the shader
-// and then draws nothing of the button. There it is drawn without shadow.
+// and then draws nothing of the button. There it is drawn without shadow,
+// and so is a flat button, as in Material.
 Button {
     id: control
-    background.layer.enabled: enabled && Material.buttonColor.a > 0
+
+    // Material's own condition reads Material.buttonColor, which is still
+    // transparent while the button is created and tells no change when it
+    // takes its colour: the layer stayed off until the first theme change.
+    // These properties all tell their changes. No layer either until the
+    // window tells its graphics API.
+    background.layer.enabled: enabled && !flat && GraphicsInfo.api !== GraphicsInfo.Unknown
                               && GraphicsInfo.api !== GraphicsInfo.Software
 
     // Dark text on the accent: the style's white reads at less than 4.5 : 1

@@ -27,7 +27,12 @@
 #include <QWindow>
 
 #ifndef _WIN32
+#include <QLibraryInfo>
+
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #endif
 #ifdef __GLIBC__
@@ -35,6 +40,8 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -65,7 +72,18 @@ QString resolveAgainstExecutable(const QString& path) {
 struct ApplicationArguments {
   int argc = 1;
   char name[16] = "skyquill";
-  char* argv[2] = {name, nullptr};
+  char platformOption[16] = "-platform";
+  char platform[16] = "";
+  char* argv[4] = {name, nullptr, nullptr, nullptr};
+
+  // Asks Qt for this platform, as -platform on a command line would.
+  void askForPlatform(const QByteArray& wanted) {
+    if (wanted.isEmpty() || static_cast<size_t>(wanted.size()) >= sizeof(platform)) return;
+    std::memcpy(platform, wanted.constData(), static_cast<size_t>(wanted.size()) + 1);
+    argv[1] = platformOption;
+    argv[2] = platform;
+    argc = 3;
+  }
 };
 
 ApplicationArguments& applicationArguments() {
@@ -91,22 +109,114 @@ QString engineLibraryPath() {
 }
 
 #ifndef _WIN32
-// Qt ends the process when its platform plugin cannot start, so the X
-// display that it would open is tried first. False, with the line printed,
-// when there is none to open.
-bool displayAvailable() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
-  const QByteArray display = qgetenv("DISPLAY");
-  if (display.isEmpty()) {
-    std::cerr << "Cannot open the display: DISPLAY is not set." << std::endl;
+// Whether the X display that DISPLAY names opens and has the screen it names;
+// else why not.
+bool xDisplayOpens(const QByteArray& display, std::string& why) {
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+  const int error = xcb_connection_has_error(connection);
+  bool opens = error == 0;
+  if (error == XCB_CONN_CLOSED_INVALID_SCREEN) {
+    why = "Cannot open the display " + display.toStdString() + ": its server has no such screen.";
+  } else if (!opens) {
+    why = "Cannot open the display " + display.toStdString() + ".";
+  } else if (screen < 0 || screen >= xcb_setup_roots_length(xcb_get_setup(connection))) {
+    why = "Cannot open the display " + display.toStdString() + ": it has no screen " + std::to_string(screen) + ".";
+    opens = false;
+  }
+  xcb_disconnect(connection);
+  return opens;
+}
+
+// Whether a Wayland compositor listens where WAYLAND_DISPLAY names (a socket
+// in XDG_RUNTIME_DIR, or an absolute path) and Qt has its Wayland plugin;
+// else why not.
+bool waylandDisplayOpens(const QByteArray& name, std::string& why) {
+  QByteArray path = name;
+  if (!path.startsWith('/')) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) {
+      why = "Cannot open the Wayland display " + name.toStdString() + ": XDG_RUNTIME_DIR is not set.";
+      return false;
+    }
+    path = runtime + '/' + name;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  bool listening = static_cast<size_t>(path.size()) < sizeof(address.sun_path);
+  if (listening) {
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listening = probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (probe >= 0) ::close(probe);
+  }
+  if (!listening) {
+    why = "Cannot open the Wayland display " + name.toStdString() + ".";
     return false;
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool connected = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  if (!connected) std::cerr << "Cannot open the display " << display.constData() << "." << std::endl;
-  return connected;
+  QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
+  if (const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !own.isEmpty()) folders << own;
+  for (const QString& folder : qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    folders << folder + QStringLiteral("/platforms");
+  for (const QString& folder : folders)
+    if (!QDir(folder).entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty()) return true;
+  why = "Cannot open the Wayland display " + name.toStdString() +
+        ": Qt's Wayland platform plugin is not installed (qt6-wayland).";
+  return false;
+}
+
+// Qt ends the process (abort) when no platform plugin starts, so the one it
+// would open is tried first: the X display when QT_QPA_PLATFORM names none
+// or xcb, else the Wayland display when WAYLAND_DISPLAY is set (as Qt picks
+// Wayland in a Wayland session). False, with one line printed, when none
+// opens; `platform` is then the platform to ask Qt for (empty: Qt's choice).
+bool platformAvailable(QByteArray& platform) {
+  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+  const QByteArray display = qgetenv("DISPLAY");
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  std::string why;
+  if (asked.isEmpty() || asked == "xcb" || asked.startsWith("xcb:")) {
+    if (!display.isEmpty() && xDisplayOpens(display, why)) return true;
+    if (asked.isEmpty() && !wayland.isEmpty()) {
+      std::string waylandWhy;
+      if (waylandDisplayOpens(wayland, waylandWhy)) {
+        platform = "wayland";
+        return true;
+      }
+      why = display.isEmpty() ? waylandWhy : why + ' ' + waylandWhy;
+    } else if (display.isEmpty()) {
+      why = "Cannot open the display: DISPLAY is not set.";
+    }
+  } else if (asked.startsWith("wayland")) {
+    if (!wayland.isEmpty() ? waylandDisplayOpens(wayland, why)
+                           : waylandDisplayOpens(QByteArrayLiteral("wayland-0"), why))
+      return true;
+  } else {
+    return true;  // another platform (offscreen, eglfs, ...): Qt's own choice
+  }
+  std::cerr << why << std::endl;
+  return false;
+}
+
+QtMessageHandler& handlerBeforePlatformStart() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
+// A platform that still fails inside Qt ends the start with one line and
+// exit code 1, never with an abort.
+void exitOnFatalPlatformFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (QtMessageHandler previous = handlerBeforePlatformStart())
+      previous(type, context, message);
+    else
+      std::cerr << qPrintable(message) << std::endl;
+    return;
+  }
+  std::cerr << qPrintable(message.section(QLatin1Char('\n'), 0, 0)) << '\n'
+            << "Cannot open the display: no windowing system could be started." << std::endl;
+  std::fflush(stdout);
+  std::_Exit(1);
 }
 #endif
 
@@ -181,20 +291,35 @@ struct SqEngine_ {
   }
 
   // Gives the hidden view the look of its first frame: the one kept from an
-  // earlier start of the same build, or else one drawn offscreen now (and
-  // kept for the next start).
+  // earlier start with the same look, or else one drawn offscreen now (and
+  // kept for the next start). The root may name what its first frame depends
+  // on beyond the engine's own inputs in a text property "firstLookKey".
   void presetFirstFrame() {
     if (!skyquill::engine::canPresetFirstLook()) return;
+    view->create();
+    const QSize pixelSize = view->size() * view->devicePixelRatio();
+#ifndef _WIN32
+    // Under X11 a hidden window's offscreen frame is drawn unscaled (Qt 6.4,
+    // either renderer): a window at another scale than 1 waits for its own
+    // first frame rather than show a wrong one.
+    if (!qFuzzyCompare(view->devicePixelRatio(), qreal(1))) return;
+#endif
     const bool keep = keepsFirstLook();
-    const QString cacheFile = keep ? skyquill::engine::firstLookCacheFile(*view, firstLookIdentity()) : QString();
-    QImage frame =
-        keep ? skyquill::engine::loadFirstLook(cacheFile, view->size() * view->devicePixelRatio()) : QImage();
+    skyquill::engine::FirstLookSlot slot;
+    if (keep) {
+      const QQuickItem* root = view->rootObject();
+      const QByteArray lookKey = root != nullptr ? root->property("firstLookKey").toString().toUtf8() : QByteArray();
+      slot =
+          skyquill::engine::firstLookSlot(*view, QCoreApplication::applicationDirPath(), firstLookIdentity(), lookKey);
+    }
+    QImage frame = keep ? skyquill::engine::loadFirstLook(slot, pixelSize) : QImage();
     if (frame.isNull()) {
       frame = view->grabWindow();
+      if (frame.size() != pixelSize) return;
       // A frame of one colour is what a renderer that draws nothing leaves:
       // it is neither kept nor shown in place of the view's own frames.
       if (skyquill::engine::isOneColour(frame)) return;
-      if (keep) skyquill::engine::storeFirstLook(cacheFile, frame);
+      if (keep) skyquill::engine::storeFirstLook(slot, frame);
 #ifdef __GLIBC__
       // The offscreen frame's renderer is gone again; hand its memory back.
       malloc_trim(0);
@@ -302,7 +427,8 @@ extern "C" {
 SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
   if (bundle == nullptr) return nullptr;
 #ifndef _WIN32
-  if (QGuiApplication::instance() == nullptr && !displayAvailable()) return nullptr;
+  QByteArray platform;
+  if (QGuiApplication::instance() == nullptr && !platformAvailable(platform)) return nullptr;
 #endif
   auto engine = std::make_unique<SqEngine_>();
   if (QGuiApplication::instance() == nullptr) {
@@ -313,7 +439,14 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
       qputenv("QSG_ATLAS_HEIGHT", "512");
     }
     ApplicationArguments& arguments = applicationArguments();
+#ifndef _WIN32
+    arguments.askForPlatform(platform);
+    handlerBeforePlatformStart() = qInstallMessageHandler(&exitOnFatalPlatformFailure);
+#endif
     engine->ownedApplication = std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
+#ifndef _WIN32
+    qInstallMessageHandler(handlerBeforePlatformStart());
+#endif
     // Runs while the application library and the QML engine load.
     rendererCheck().start({engineLibraryPath()});
   }

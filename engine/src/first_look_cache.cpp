@@ -1,18 +1,35 @@
 #include "first_look_cache.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QQuickWindow>
-#include <QSaveFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+#else
+#include <QSaveFile>
+#endif
+
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace skyquill::engine {
 
@@ -21,12 +38,44 @@ namespace {
 constexpr char kFilePrefix[] = "first-look-";
 constexpr char kFileSuffix[] = ".frame";
 
-// A kept frame is its pixels as they are in memory (32-bit, 0xffRRGGBB),
-// after a header of four little-endian 32-bit words: the magic, the width,
-// the height and the bytes per line. Decoding a compressed image would cost
-// a start more than reading these 3.5 MB from the page cache.
-constexpr quint32 kMagic = 0x4c465153;  // "SQFL"
-constexpr qint64 kHeaderBytes = 16;
+// A kept frame is a header of 64 bytes followed by its pixels as they are in
+// memory (32-bit, 0xffRRGGBB). The header, little-endian: the magic, the
+// width, the height and the bytes per line (32-bit words), the key of the
+// look (32 bytes), the checksum of the pixels (64 bits) and 8 bytes of zero.
+// Decoding a compressed image would cost a start more than reading these
+// 3.5 MB from the page cache.
+constexpr quint32 kMagic = 0x32465153;  // "SQF2"
+constexpr qsizetype kKeyBytes = 32;
+constexpr qsizetype kHeaderBytes = 64;
+
+struct Header {
+  quint32 magic = 0, width = 0, height = 0, bytesPerLine = 0;
+  QByteArray key;
+  quint64 checksum = 0;
+};
+
+QByteArray encodeHeader(const Header& header) {
+  QByteArray bytes(kHeaderBytes, '\0');
+  char* out = bytes.data();
+  qToLittleEndian(header.magic, out);
+  qToLittleEndian(header.width, out + 4);
+  qToLittleEndian(header.height, out + 8);
+  qToLittleEndian(header.bytesPerLine, out + 12);
+  std::memcpy(out + 16, header.key.constData(), std::min(header.key.size(), kKeyBytes));
+  qToLittleEndian(header.checksum, out + 48);
+  return bytes;
+}
+
+Header decodeHeader(const char* in) {
+  Header header;
+  header.magic = qFromLittleEndian<quint32>(in);
+  header.width = qFromLittleEndian<quint32>(in + 4);
+  header.height = qFromLittleEndian<quint32>(in + 8);
+  header.bytesPerLine = qFromLittleEndian<quint32>(in + 12);
+  header.key = QByteArray(in + 16, kKeyBytes);
+  header.checksum = qFromLittleEndian<quint64>(in + 48);
+  return header;
+}
 
 // The graphics API the window draws with: its adaptation's own (the software
 // renderer's) or else the one Qt would pick for it.
@@ -35,77 +84,249 @@ int graphicsApiOf(const QQuickWindow& window) {
   return static_cast<int>(renderer != nullptr ? renderer->graphicsApi() : QQuickWindow::graphicsApi());
 }
 
-}  // namespace
+quint64 rotateLeft(quint64 value, int bits) { return (value << bits) | (value >> (64 - bits)); }
 
-QString firstLookCacheFile(const QQuickWindow& window, const QStringList& identityFiles) {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (folder.isEmpty()) return {};
-  const QSize pixelSize = window.size() * window.devicePixelRatio();
-
-  QCryptographicHash key(QCryptographicHash::Sha256);
-  key.addData(QByteArray(qVersion()));
-  const int api = graphicsApiOf(window);
-  key.addData(QByteArray::number(api));
-  key.addData(QByteArray::number(pixelSize.width()) + 'x' + QByteArray::number(pixelSize.height()));
-  key.addData(QByteArray::number(window.devicePixelRatio(), 'g', 6));
-  for (const QString& path : identityFiles) {
-    const QFileInfo file(path);
-    key.addData(path.toUtf8());
-    key.addData(QByteArray::number(file.size()));
-    key.addData(QByteArray::number(file.lastModified().toMSecsSinceEpoch()));
-  }
-  // Named by graphics API first, so that a start with the other renderer
-  // keeps its own frame.
-  const QString name = QLatin1String(kFilePrefix) + QString::number(api) + QLatin1Char('-') +
-                       QString::fromLatin1(key.result().toHex().left(32)) + QLatin1String(kFileSuffix);
-  return QDir(folder).filePath(name);
+quint64 fileChecksum(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const qint64 size = file.size();
+  if (size <= 0) return 0;
+  if (const uchar* mapped = file.map(0, size)) return contentChecksum(mapped, size);
+  return contentChecksum(file.readAll().constData(), size);
 }
 
-QImage loadFirstLook(const QString& file, const QSize& pixelSize) {
-  if (file.isEmpty() || pixelSize.isEmpty()) return {};
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return {};
-  std::array<quint32, 4> header{};
-  if (in.read(reinterpret_cast<char*>(header.data()), kHeaderBytes) != kHeaderBytes) return {};
-  for (quint32& word : header) word = qFromLittleEndian(word);
-  // Anything but a whole frame of this size is left unread.
+#ifdef Q_OS_UNIX
+// The home folder: $HOME when it is an absolute path, else the password
+// database's (Qt's home path would be the root folder without $HOME).
+QString homeFolder() {
+  const QString fromEnvironment = qEnvironmentVariable("HOME");
+  if (QDir::isAbsolutePath(fromEnvironment)) return fromEnvironment;
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (found == nullptr || found->pw_dir == nullptr) return {};
+  const QString fromDatabase = QFile::decodeName(found->pw_dir);
+  return QDir::isAbsolutePath(fromDatabase) ? fromDatabase : QString();
+}
+
+bool ownedFolder(const QString& folder) {
+  struct stat status {};
+  return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == geteuid();
+}
+
+bool readAll(int descriptor, char* into, qint64 size) {
+  while (size > 0) {
+    const ssize_t got = ::read(descriptor, into, static_cast<size_t>(std::min<qint64>(size, 1 << 20)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    into += got;
+    size -= got;
+  }
+  return true;
+}
+
+bool writeAll(int descriptor, const char* from, qint64 size) {
+  while (size > 0) {
+    const ssize_t put = ::write(descriptor, from, static_cast<size_t>(std::min<qint64>(size, 1 << 20)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    from += put;
+    size -= put;
+  }
+  return true;
+}
+
+// Temporaries that a write killed between creating and renaming left: the
+// slot's name, a dot and six characters, a minute old.
+void removeStaleTemporaries(const QString& folder, const QString& name) {
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const QFileInfo& entry :
+       QDir(folder).entryInfoList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(entry.filePath()).constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != geteuid())
+      continue;
+    if (std::abs(entry.lastModified().secsTo(now)) > 60) QFile::remove(entry.filePath());
+  }
+}
+#endif
+
+}  // namespace
+
+quint64 contentChecksum(const void* data, qsizetype size) {
+  // Four independent lanes over 8-byte words, then the tail, then a final
+  // mix: a few cycles for 32 bytes.
+  constexpr quint64 k1 = 0x9E3779B185EBCA87ULL;
+  constexpr quint64 k2 = 0xC2B2AE3D27D4EB4FULL;
+  constexpr quint64 k3 = 0x165667B19E3779F9ULL;
+  const auto* bytes = static_cast<const uchar*>(data);
+  std::array<quint64, 4> lanes{k1 + k2, k2, 0, 0 - k1};
+  qsizetype at = 0;
+  for (; at + 32 <= size; at += 32) {
+    for (int lane = 0; lane < 4; ++lane) {
+      quint64 word;
+      std::memcpy(&word, bytes + at + 8 * lane, 8);
+      lanes[lane] = rotateLeft(lanes[lane] + qFromLittleEndian(word) * k2, 31) * k1;
+    }
+  }
+  quint64 hash = static_cast<quint64>(size) * k3;
+  for (quint64 lane : lanes) hash = (hash ^ (rotateLeft(lane * k2, 31) * k1)) * k1 + k3;
+  for (; at < size; ++at) hash = rotateLeft(hash ^ (bytes[at] * k3), 11) * k1;
+  hash ^= hash >> 33;
+  hash *= k2;
+  hash ^= hash >> 29;
+  hash *= k3;
+  hash ^= hash >> 32;
+  return hash;
+}
+
+QString firstLookCacheFolder() {
+  const QString program = QCoreApplication::applicationName();
+  if (program.isEmpty()) return {};
+#ifdef Q_OS_UNIX
+  // A relative $XDG_CACHE_HOME is ignored, as the base directory rules say.
+  QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!QDir::isAbsolutePath(base)) {
+    const QString home = homeFolder();
+    if (home.isEmpty()) return {};
+    base = QDir(home).filePath(QStringLiteral(".cache"));
+  }
+  return QDir::cleanPath(QDir(base).filePath(program));
+#else
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  return QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) : QString();
+#endif
+}
+
+FirstLookSlot firstLookSlot(const QQuickWindow& window, const QString& installation, const QStringList& identityFiles,
+                            const QByteArray& lookKey) {
+  const QString folder = firstLookCacheFolder();
+  if (folder.isEmpty()) return {};
+  const qreal ratio = window.devicePixelRatio();
+  const QSize pixelSize = window.size() * ratio;
+
+  QCryptographicHash key(QCryptographicHash::Sha256);
+  auto add = [&key](const QByteArray& part) {
+    key.addData(QByteArray::number(part.size()) + ':');
+    key.addData(part);
+  };
+  add(QByteArrayLiteral("first look 2"));
+  add(QByteArray(qVersion()));
+  const int api = graphicsApiOf(window);
+  add(QByteArray::number(api));
+  add(QByteArray::number(pixelSize.width()) + 'x' + QByteArray::number(pixelSize.height()));
+  add(QByteArray::number(ratio, 'g', 9));
+  if (const QScreen* screen = window.screen()) {
+    add(QByteArray::number(screen->logicalDotsPerInchX(), 'g', 9) + ',' +
+        QByteArray::number(screen->logicalDotsPerInchY(), 'g', 9));
+    add(QByteArray::number(screen->devicePixelRatio(), 'g', 9));
+  }
+  // What Qt takes from the environment for scaling, fonts, the style and
+  // the scene graph; a variable that changes nothing only costs a redraw.
+  QStringList qtSettings;
+  const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : environment.keys())
+    if (name.startsWith(QLatin1String("QT_")) || name.startsWith(QLatin1String("QSG_")))
+      qtSettings.push_back(name + QLatin1Char('=') + environment.value(name));
+  qtSettings.sort();
+  for (const QString& setting : qtSettings) add(setting.toUtf8());
+  for (const QString& path : identityFiles) {
+    add(path.toUtf8());
+    add(QByteArray::number(fileChecksum(path), 16));
+  }
+  add(lookKey);
+
+  // One frame per installation and renderer.
+  const QByteArray where =
+      QCryptographicHash::hash(QFileInfo(installation).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256)
+          .toHex()
+          .left(16);
+  const QString name = QLatin1String(kFilePrefix) + QString::number(api) + QLatin1Char('.') +
+                       QString::fromLatin1(where) + QLatin1String(kFileSuffix);
+  return {QDir(folder).filePath(name), key.result()};
+}
+
+QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize) {
+  if (slot.file.isEmpty() || pixelSize.isEmpty()) return {};
   const auto width = static_cast<quint32>(pixelSize.width());
   const auto height = static_cast<quint32>(pixelSize.height());
-  if (header[0] != kMagic || header[1] != width || header[2] != height || header[3] != width * 4 ||
-      in.size() != kHeaderBytes + qint64{width} * 4 * height)
-    return {};
+  const qint64 pixelBytes = qint64{width} * 4 * height;
   QImage frame(pixelSize, QImage::Format_RGB32);
   if (frame.isNull() || frame.bytesPerLine() != qsizetype{width} * 4) return {};
-  if (in.read(reinterpret_cast<char*>(frame.bits()), frame.sizeInBytes()) != frame.sizeInBytes()) return {};
+  std::array<char, kHeaderBytes> headerBytes{};
+#ifdef Q_OS_UNIX
+  // Never through a link, never waiting for a FIFO's writer.
+  const int descriptor =
+      ::open(QFile::encodeName(slot.file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return {};
+  struct stat status {};
+  const bool read = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+                    status.st_size == kHeaderBytes + pixelBytes &&
+                    readAll(descriptor, headerBytes.data(), kHeaderBytes) &&
+                    readAll(descriptor, reinterpret_cast<char*>(frame.bits()), pixelBytes);
+  ::close(descriptor);
+  if (!read) return {};
+#else
+  const QFileInfo info(slot.file);
+  if (info.isSymLink() || info.isJunction() || !info.isFile() || info.size() != kHeaderBytes + pixelBytes) return {};
+  QFile in(slot.file);
+  if (!in.open(QIODevice::ReadOnly) || in.read(headerBytes.data(), kHeaderBytes) != kHeaderBytes ||
+      in.read(reinterpret_cast<char*>(frame.bits()), pixelBytes) != pixelBytes)
+    return {};
+#endif
+  const Header header = decodeHeader(headerBytes.data());
+  if (header.magic != kMagic || header.width != width || header.height != height || header.bytesPerLine != width * 4 ||
+      header.key != slot.key || header.checksum != contentChecksum(frame.constBits(), pixelBytes))
+    return {};
   return frame;
 }
 
-void storeFirstLook(const QString& file, const QImage& frame) {
-  if (file.isEmpty() || frame.isNull()) return;
-  QThreadPool::globalInstance()->start([file, frame] {
-    const QFileInfo target(file);
-    QDir folder = target.dir();
-    if (!folder.mkpath(QStringLiteral("."))) return;
-    // The API part of the name, up to its dash.
-    const QString sameApi = target.fileName().section(QLatin1Char('-'), 0, 2);
-    // Frames of earlier builds and sizes, and what an interrupted write left.
-    const QStringList kept =
-        folder.entryList({sameApi + QLatin1String("-*") + QLatin1String(kFileSuffix),
-                          sameApi + QLatin1String("-*") + QLatin1String(kFileSuffix) + QLatin1String(".*")},
-                         QDir::Files);
-    for (const QString& name : kept)
-      if (name != target.fileName()) folder.remove(name);
+void storeFirstLook(const FirstLookSlot& slot, const QImage& frame) {
+  if (slot.file.isEmpty() || frame.isNull()) return;
+  QThreadPool::globalInstance()->start([slot, frame] {
+    const QFileInfo target(slot.file);
+    const QString folder = target.absolutePath();
     // The window is opaque: no alpha channel, so that the kept frame loads
     // in the form the window is given it.
     const QImage opaque = frame.convertToFormat(QImage::Format_RGB32);
-    std::array<quint32, 4> header{kMagic, static_cast<quint32>(opaque.width()), static_cast<quint32>(opaque.height()),
-                                  static_cast<quint32>(opaque.bytesPerLine())};
-    for (quint32& word : header) word = qToLittleEndian(word);
-    QSaveFile out(file);
+    Header header;
+    header.magic = kMagic;
+    header.width = static_cast<quint32>(opaque.width());
+    header.height = static_cast<quint32>(opaque.height());
+    header.bytesPerLine = static_cast<quint32>(opaque.bytesPerLine());
+    header.key = slot.key;
+    header.checksum = contentChecksum(opaque.constBits(), opaque.sizeInBytes());
+    const QByteArray headerBytes = encodeHeader(header);
+#ifdef Q_OS_UNIX
+    // The cache folder is private, as the base directory rules ask.
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    if (!ownedFolder(folder)) return;
+    removeStaleTemporaries(folder, target.fileName());
+    struct stat status {};
+    const QByteArray path = QFile::encodeName(slot.file);
+    if (::lstat(path.constData(), &status) == 0 && (!S_ISREG(status.st_mode) || status.st_uid != geteuid())) return;
+    QByteArray temporary = path + ".XXXXXX";
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) return;
+    const bool written = writeAll(descriptor, headerBytes.constData(), headerBytes.size()) &&
+                         writeAll(descriptor, reinterpret_cast<const char*>(opaque.constBits()), opaque.sizeInBytes());
+    const bool closed = ::close(descriptor) == 0;
+    // rename() replaces the name itself, never what a link there points to.
+    if (!written || !closed || ::rename(temporary.constData(), path.constData()) != 0) ::unlink(temporary.constData());
+#else
+    if (!QDir().mkpath(folder)) return;
+    if (target.isSymLink() || target.isJunction() || (target.exists() && !target.isFile())) return;
+    QSaveFile out(slot.file);
     if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(reinterpret_cast<const char*>(header.data()), kHeaderBytes);
+    out.write(headerBytes);
     out.write(reinterpret_cast<const char*>(opaque.constBits()), opaque.sizeInBytes());
     out.commit();  // QSaveFile drops the whole file if a write failed
+#endif
   });
 }
 

@@ -1,9 +1,10 @@
 // The first frame of a start, kept on disk for the next one: a start that
-// finds the frame of its own build, renderer and window size shows it at
+// finds the frame of its own installation, renderer and look shows it at
 // once and spares a whole offscreen renderer (a second graphics context,
 // its shaders and glyph caches) just to draw it again.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,19 +14,45 @@ class QSize;
 
 namespace skyquill::engine {
 
-// The cache file for this window's first frame. Its name is made of
-// everything that changes what the frame looks like: the Qt version, the
-// graphics API, the window's size in pixels and its scale, and the size and
-// time of each file in `identityFiles` (the program, the application library,
-// the fonts). Empty when there is no folder to keep it in.
-QString firstLookCacheFile(const QQuickWindow& window, const QStringList& identityFiles);
+// Where one installation keeps the first frame of one renderer, and the key
+// of the look that a kept frame must have been drawn with.
+struct FirstLookSlot {
+  QString file;    // empty: there is nowhere to keep it
+  QByteArray key;  // a digest of everything that decides what the frame looks like
+};
 
-// The kept frame, or a null image when there is none, it cannot be read, or
-// it is not of `pixelSize`.
-QImage loadFirstLook(const QString& file, const QSize& pixelSize);
+// The folder that keeps the program's first frames: an absolute folder of
+// the user's own, or empty when there is none. On Linux $XDG_CACHE_HOME when
+// it is absolute, else .cache in the home folder ($HOME when absolute, else
+// the password database's), with the program's name below it. Not created.
+QString firstLookCacheFolder();
 
-// Writes the frame in the background, atomically, and removes the frames
-// that earlier builds and sizes kept with the same graphics API.
-void storeFirstLook(const QString& file, const QImage& frame);
+// The slot of this window's first frame. `installation` is the folder of the
+// installation (one frame per installation and renderer); the key is made of
+// the Qt version, the graphics API, the window's size in pixels, its scale
+// and the screen's font resolution, the Qt settings of the environment (the
+// QT_* and QSG_* variables: scale factors, font DPI, the controls' style
+// settings), the content of each file in `identityFiles` (the program, the
+// application library, the fonts) and `lookKey`, what the application says
+// its first frame depends on besides (its theme, say).
+FirstLookSlot firstLookSlot(const QQuickWindow& window, const QString& installation, const QStringList& identityFiles,
+                            const QByteArray& lookKey);
+
+// The kept frame, or a null image when there is none or it cannot be used:
+// not a regular file of the user's own (never following a symbolic link,
+// never waiting on a FIFO), of another key or size, cut short or longer, or
+// with pixels that do not match the checksum kept with them.
+QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize);
+
+// Writes the frame in the background: a new file renamed over the slot's
+// name, so that a reader sees the old frame or the new one, and what the name
+// pointed to is never written through. Nothing is written when the name
+// holds anything but a regular file of the user's own (a link, a FIFO, a
+// folder), or the folder is not the user's own.
+void storeFirstLook(const FirstLookSlot& slot, const QImage& frame);
+
+// A digest of bytes for telling contents apart (not against an adversary):
+// fast enough to check a whole frame at every start.
+quint64 contentChecksum(const void* data, qsizetype size);
 
 }  // namespace skyquill::engine

@@ -161,7 +161,10 @@ typedef struct SqAppLaunch {
   const char* const* arguments;
   const SqPathChar* assetsPath;  // resolved, absolute
   // Puts the root component at rootUrl (a QML file URL) into the view.
-  // Returns false when the component cannot be created.
+  // Returns false when the component cannot be created. A text property
+  // "firstLookKey" of the root names what its first frame's look depends on
+  // besides the program's files and Qt's settings (a stored theme, say): a
+  // first frame kept from an earlier start is shown only for the same key.
   bool (*runApp)(void* engineContext, const char* rootUrl);
   // Asks that the application's window stay above all other windows, or no
   // longer. The engine applies it to the top-level window that holds the

@@ -1,15 +1,25 @@
 #include <skyquill/engine.h>
 
+#include "x_server.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -106,38 +116,112 @@ TEST(LinuxHost, WithoutTheApplicationItReportsAndExitsWithOne) {
   EXPECT_TRUE(process.readAllStandardError().contains("Failed to create view controller.\n"));
 }
 
+// Starts that find no windowing system to open: one line that says so and
+// exit code 1, never an abort.
 struct NoDisplayCase {
   const char* name;
-  const char* display;  // null: DISPLAY unset
+  // Sets the display variables; `display` is a running X server's.
+  std::function<void(QProcessEnvironment&, const QString& display, const QString& runtime)> set;
+  const char* line;  // what the printed line holds
 };
 void PrintTo(const NoDisplayCase& run, std::ostream* out) { *out << run.name; }
 
 class LinuxHostWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(LinuxHostWithoutDisplay, SaysSoAndExitsWithOne) {
+  XServer server;
+  QTemporaryDir runtime;
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  if (GetParam().display != nullptr)
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(GetParam().display));
-  else
-    environment.remove(QStringLiteral("DISPLAY"));
+  for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XDG_SESSION_TYPE"})
+    environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir::tempPath());
+  GetParam().set(environment, server.display(), runtime.path());
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(SKYQUILL_HOST_PROGRAM), {});
   ASSERT_TRUE(process.waitForFinished(20000));
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the host crashed";
   EXPECT_EQ(process.exitCode(), 1);
   const QByteArray errors = process.readAllStandardError();
-  EXPECT_TRUE(errors.contains("Cannot open the display")) << errors.toStdString();
-  EXPECT_TRUE(errors.contains("Failed to create view controller.\n")) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(GetParam().line)) << errors.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, LinuxHostWithoutDisplay,
-                         ::testing::Values(NoDisplayCase{"Unset", nullptr},
-                                           // A display number that no X server has here.
-                                           NoDisplayCase{"NoServer", ":4077"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A socket that accepts connections, standing in for a compositor's.
+bool listenAt(const QString& path) {
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QFile::encodeName(path);
+  std::memcpy(address.sun_path, name.constData(), std::min<size_t>(name.size(), sizeof(address.sun_path) - 1));
+  return listener >= 0 && ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+         ::listen(listener, 4) == 0;  // left open until the suite ends
+}
+
+bool qtHasWaylandPlugin() {
+  return !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+              .entryList({QStringLiteral("libqwayland*")}, QDir::Files)
+              .isEmpty();
+}
+
+using Environment = QProcessEnvironment;
+INSTANTIATE_TEST_SUITE_P(
+    Displays, LinuxHostWithoutDisplay,
+    ::testing::Values(NoDisplayCase{"Unset", [](Environment&, const QString&, const QString&) {}, "DISPLAY is not set"},
+                      // A display number that no X server has here.
+                      NoDisplayCase{"NoServer",
+                                    [](Environment& environment, const QString&, const QString&) {
+                                      environment.insert(QStringLiteral("DISPLAY"), ":4077");
+                                    },
+                                    "Cannot open the display :4077."},
+                      // A server that is up, with no such screen.
+                      NoDisplayCase{"NoSuchScreen",
+                                    [](Environment& environment, const QString& display, const QString&) {
+                                      environment.insert(QStringLiteral("DISPLAY"), display + QStringLiteral(".5"));
+                                    },
+                                    "has no such screen"},
+                      // A Wayland session without DISPLAY: Wayland is what is tried.
+                      NoDisplayCase{"WaylandSessionWithoutCompositor",
+                                    [](Environment& environment, const QString&, const QString&) {
+                                      environment.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                                                         QStringLiteral("wayland-none"));
+                                      environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+                                    },
+                                    "Cannot open the Wayland display wayland-none."},
+                      NoDisplayCase{"WaylandAskedForWithoutCompositor",
+                                    [](Environment& environment, const QString&, const QString&) {
+                                      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+                                    },
+                                    "Cannot open the Wayland display wayland-0."},
+                      NoDisplayCase{"UnknownPlatformAskedFor",
+                                    [](Environment& environment, const QString&, const QString&) {
+                                      environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                                                         QStringLiteral("no-such-platform"));
+                                    },
+                                    "no windowing system could be started"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A compositor that listens where WAYLAND_DISPLAY names, without DISPLAY:
+// the start goes to Qt's Wayland plugin, which this machine lacks.
+TEST(LinuxHostInAWaylandSession, WithoutDisplayItTakesWayland) {
+  if (qtHasWaylandPlugin()) GTEST_SKIP() << "Qt's Wayland plugin is installed: a stand-in compositor cannot serve it";
+  QTemporaryDir runtime;
+  ASSERT_TRUE(listenAt(runtime.filePath(QStringLiteral("wayland-test"))));
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "XDG_SESSION_TYPE"})
+    environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-test"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir::tempPath());
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(SKYQUILL_HOST_PROGRAM), {});
+  ASSERT_TRUE(process.waitForFinished(20000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 1);
+  const QByteArray errors = process.readAllStandardError();
+  EXPECT_TRUE(errors.contains("Wayland platform plugin is not installed")) << errors.toStdString();
+  EXPECT_FALSE(errors.contains("DISPLAY is not set")) << errors.toStdString();
+}
 
 }  // namespace

@@ -2,47 +2,27 @@
 // its window is mapped, every look at it shows the drawn first screen, never
 // an unpainted window, with either renderer and either stored theme, on a
 // first start and on a start from the frame kept by the one before.
+#include "x_server.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
+#include <QMultiMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <ostream>
 #include <functional>
 
 namespace {
-
-// A private X server for this suite; its display number is chosen by the server.
-class XServer {
- public:
-  XServer() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return;
-    process_.start(xvfb,
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!process_.waitForStarted(5000)) return;
-    for (int i = 0; i < 50 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
-    const QByteArray number = process_.readLine().trimmed();
-    if (!number.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(number);
-  }
-  ~XServer() {
-    process_.terminate();
-    process_.waitForFinished(5000);
-  }
-  QString display() const { return display_; }
-
- private:
-  QProcess process_;
-  QString display_;
-};
 
 struct FirstLookCase {
   const char* name;
@@ -90,17 +70,31 @@ QProcessEnvironment hostEnvironment(const QString& display, const QString& confi
   return environment;
 }
 
-// One start of the host under frame_watch: what it reported, as name=value.
-QMap<QString, QString> watchHost(const QProcessEnvironment& environment) {
+// One start of the host under frame_watch: what it reported, as name=value
+// (probe_look once for every change of the probed pixel).
+// A start that is to draw nothing passes `expectDrawn` false.
+QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, const char* probe = kProbe,
+                                      bool expectDrawn = true) {
   QProcess watch;
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   watch.start(QStringLiteral(SKYQUILL_FRAME_WATCH),
               {QStringLiteral("--stop-after-ms"), QStringLiteral("2500"), QStringLiteral("--probe"),
-               QString::fromLatin1(kProbe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
-  QMap<QString, QString> seen;
-  if (!watch.waitForFinished(30000)) return seen;
-  const QList<QByteArray> lines = watch.readAllStandardOutput().split('\n');
+               QString::fromLatin1(probe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
+  QMultiMap<QString, QString> seen;
+  const bool finished = watch.waitForFinished(30000);
+  if (!finished) {
+    watch.kill();
+    watch.waitForFinished();
+  }
+  const QByteArray output = watch.readAllStandardOutput();
+  // What the watch saw, for a start that went wrong.
+  if (!finished || (expectDrawn && !output.contains("painted_ms=")))
+    ADD_FAILURE() << (finished ? "" : "the watch did not end within 30 s; ") << "exit " << watch.exitCode()
+                  << ", it saw:\n"
+                  << output.toStdString();
+  if (!finished) return seen;
+  const QList<QByteArray> lines = output.split('\n');
   for (const QByteArray& line : lines)
     for (const QByteArray& pair : line.split(' '))
       if (const qsizetype equals = pair.indexOf('='); equals > 0 && !line.startsWith("frame "))
@@ -108,14 +102,20 @@ QMap<QString, QString> watchHost(const QProcessEnvironment& environment) {
   return seen;
 }
 
-void expectDrawnFromTheMapOn(const QMap<QString, QString>& seen, const char* topBar) {
+// Every look from the map on shows drawn content, and the probed pixel is
+// `colour` in each of them: the kept or offscreen frame is what the window
+// then draws itself, never another theme or scale first.
+void expectDrawnFromTheMapOn(const QMultiMap<QString, QString>& seen, const char* colour) {
   ASSERT_TRUE(seen.contains(QStringLiteral("map_ms"))) << "the window was never mapped";
   ASSERT_TRUE(seen.contains(QStringLiteral("painted_ms"))) << "the window never showed drawn content";
   EXPECT_GT(seen.value(QStringLiteral("looks")).toInt(), 0);
   EXPECT_EQ(seen.value(QStringLiteral("unpainted_looks")).toStdString(), "0")
       << "mapped at " << seen.value(QStringLiteral("map_ms")).toStdString() << " ms, first drawn content at "
       << seen.value(QStringLiteral("painted_ms")).toStdString() << " ms";
-  EXPECT_EQ(seen.value(QStringLiteral("probe_settled")).toStdString(), topBar);
+  EXPECT_EQ(seen.value(QStringLiteral("probe_settled")).toStdString(), colour);
+  const QStringList looks = seen.values(QStringLiteral("probe_look"));
+  EXPECT_FALSE(looks.isEmpty());
+  for (const QString& look : looks) EXPECT_EQ(look.toStdString(), colour) << "a look before the settled one";
 }
 
 // The first frames kept in the host's cache folder.
@@ -167,6 +167,8 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
   };
   const Spoiling spoilings[] = {
       {"garbage", [](const QByteArray& kept) { return QByteArray(kept.size(), '\x5a'); }},
+      {"pixels spoilt, header kept",
+       [](const QByteArray& kept) { return kept.left(64) + QByteArray(kept.size() - 64, '\x5a'); }},
       {"empty", [](const QByteArray&) { return QByteArray(); }},
       {"cut short", [](const QByteArray& kept) { return kept.left(kept.size() / 2); }},
       {"one byte too many", [](const QByteArray& kept) { return kept + '\0'; }},
@@ -191,6 +193,110 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
     expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == good) << "the spoilt frame was not replaced";
+  }
+}
+
+// Something else at the kept frame's name: a link to a file of the pilot's
+// or a FIFO. The start neither writes through it nor waits on it, and the
+// window still never shows unpainted content.
+TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  struct Occupant {
+    const char* what;
+    bool fifo;
+  };
+  for (const Occupant occupant : {Occupant{"a link to the pilot's notes", false}, Occupant{"a FIFO", true}}) {
+    SCOPED_TRACE(occupant.what);
+    QTemporaryDir configHome;
+    QTemporaryDir cacheHome;
+    const QProcessEnvironment environment =
+        hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+    watchHost(environment);
+    const QStringList kept = keptFirstLooks(cacheHome.path());
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(QFile::remove(kept.front()));
+    const QByteArray name = QFile::encodeName(kept.front());
+    const QString notes = cacheHome.filePath(QStringLiteral("notes.txt"));
+    const QByteArray notesText = "26 bytes of a pilot's notes";
+    {
+      QFile file(notes);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(notesText);
+    }
+    if (occupant.fifo)
+      ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    else
+      ASSERT_EQ(::symlink(QFile::encodeName(notes).constData(), name.constData()), 0);
+
+    for (int start = 0; start < 2; ++start) expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
+    struct stat status {};
+    ASSERT_EQ(::lstat(name.constData(), &status), 0);
+    EXPECT_TRUE(occupant.fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == notesText) << "written through the link";
+  }
+}
+
+// The stored theme changed since the frame was kept (the pilot toggled it
+// in the last run): the kept frame of the other theme is never shown.
+TEST(HostFirstLookCache, FrameOfTheOtherThemeIsNotShown) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
+  const QProcessEnvironment environment =
+      hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+  for (const bool dark : {false, true, false}) {
+    SCOPED_TRACE(dark ? "stored dark" : "stored light");
+    QFile file(configHome.filePath(QStringLiteral("skyquill/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dark ? R"({"sq.pref.isDarkMode":true})" : R"({"sq.pref.isDarkMode":false})");
+    file.close();
+    expectDrawnFromTheMapOn(watchHost(environment), dark ? kDarkTopBar : kLightTopBar);
+  }
+}
+
+// A window at another scale than 1 (QT_SCALE_FACTOR here) never shows a
+// frame of another scale before its own, on a first start or a later one.
+TEST(HostFirstLookCache, ScaledWindowShowsNoFrameOfAnotherScale) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  for (const char* renderer : {"", "software"}) {
+    SCOPED_TRACE(renderer[0] != '\0' ? renderer : "OpenGL");
+    QTemporaryDir configHome;
+    QTemporaryDir cacheHome;
+    QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), renderer);
+    watchHost(environment);  // a frame kept at scale 1
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("0.75"));
+    for (int start = 0; start < 2; ++start) {
+      // Below the top bar at this scale, on it at scale 1.
+      const QMultiMap<QString, QString> seen = watchHost(environment, "480,48");
+      ASSERT_TRUE(seen.contains(QStringLiteral("probe_settled")));
+      for (const QString& look : seen.values(QStringLiteral("probe_look")))
+        EXPECT_EQ(look, seen.value(QStringLiteral("probe_settled"))) << "a look of another scale first";
+    }
+  }
+}
+
+// The raised buttons carry their shadow from the first frame of a start on
+// (the kept one included), not only after a theme change.
+TEST(HostRaisedButtons, ShadowFromTheFirstFrameOn) {
+  XServer server;
+  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  const QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");
+  for (const char* start : {"first start", "from the kept frame"}) {
+    SCOPED_TRACE(start);
+    // On the card, just below "Load SimBrief Data": white without a shadow.
+    const QMultiMap<QString, QString> seen = watchHost(environment, "1020,253");
+    ASSERT_TRUE(seen.contains(QStringLiteral("probe_settled")));
+    EXPECT_NE(seen.value(QStringLiteral("probe_settled")), QStringLiteral("#ffffff")) << "no shadow";
+    for (const QString& look : seen.values(QStringLiteral("probe_look")))
+      EXPECT_EQ(look, seen.value(QStringLiteral("probe_settled"))) << "a look without the shadow first";
   }
 }
 
@@ -226,7 +332,7 @@ TEST(HostFirstLookCache, BlankFirstFrameIsNotKept) {
   QTemporaryDir cacheHome;
   QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");
   environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("null"));
-  const QMap<QString, QString> seen = watchHost(environment);
+  const QMultiMap<QString, QString> seen = watchHost(environment, kProbe, false);
   ASSERT_TRUE(seen.contains(QStringLiteral("map_ms"))) << "the window was never mapped";
   EXPECT_TRUE(keptFirstLooks(cacheHome.path()).isEmpty());
 }

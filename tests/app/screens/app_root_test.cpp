@@ -13,6 +13,9 @@
 #include <QImage>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,14 +66,40 @@ TEST_F(AppRoot, ToggleSwitchesTheThemeAndStoresIt) {
   EXPECT_FALSE(settings.bytes().contains("true")) << settings.bytes().toStdString();
 }
 
-TEST_F(AppRoot, SecondStartComesUpLightAndTurnsDarkOnceTheStoreHasLoaded) {
+TEST_F(AppRoot, SecondStartIsInTheStoredThemeFromItsFirstBuild) {
   start().click("themeButton");
   ASSERT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)"));
 
   start();
-  EXPECT_FALSE(app->darkThemeAtFirstBuild());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return app->darkThemeInForce(); }));
+  EXPECT_TRUE(app->darkThemeAtFirstBuild());
   expectTheme(true);
+  app->settle();
+  expectTheme(true);
+}
+
+// A settings file that the store refuses gives a light first build at once:
+// reading the flag before the first frame never waits on the file.
+TEST_F(AppRoot, RefusedSettingsFileStartsLightWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(settings.filePath()).constData(), 0600), 0); }},
+      {"larger than the store reads",
+       [&] { settings.write(R"({"sq.pref.isDarkMode":true,"x":")" + QByteArray(5 << 20, 'x') + R"("})"); }},
+      {"not JSON", [&] { settings.write(R"({"sq.pref.isDarkMode":true,)"); }},
+  };
+  for (const Case& run : cases) {
+    SCOPED_TRACE(run.what);
+    QFile::remove(settings.filePath());
+    run.make();
+    start();
+    EXPECT_FALSE(app->darkThemeAtFirstBuild());
+    app->settle();
+    expectTheme(false);
+  }
+  QFile::remove(settings.filePath());
 }
 
 TEST_F(AppRoot, TextUnderTheDarkModeKeyStartsLightAndTheFirstToggleStoresABoolean) {

@@ -1,0 +1,319 @@
+// The kept first frame on disk: where it goes, what it is keyed on, and what
+// it does with whatever else lies at its name.
+#include "first_look_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+
+namespace skyquill::engine {
+namespace {
+
+// Sets or unsets an environment variable for one scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<QByteArray> value)
+      : name_(name), saved_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+    set(value);
+  }
+  ~ScopedVariable() { set(saved_); }
+
+ private:
+  void set(const std::optional<QByteArray>& value) {
+    if (value)
+      qputenv(name_, *value);
+    else
+      qunsetenv(name_);
+  }
+  const char* name_;
+  std::optional<QByteArray> saved_;
+};
+
+QString passwordDatabaseHome() {
+  const passwd* entry = getpwuid(geteuid());
+  return entry != nullptr ? QFile::decodeName(entry->pw_dir) : QString();
+}
+
+TEST(FirstLookCacheFolder, IsAbsoluteAndTheUsersOwn) {
+  QTemporaryDir home;
+  const QString program = QCoreApplication::applicationName();
+  struct Case {
+    const char* what;
+    std::optional<QByteArray> home, cacheHome;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"HOME only", home.path().toUtf8(), std::nullopt, home.path() + "/.cache/" + program},
+      {"absolute XDG_CACHE_HOME", home.path().toUtf8(), QByteArray("/var/tmp/elsewhere"),
+       "/var/tmp/elsewhere/" + program},
+      {"relative XDG_CACHE_HOME is ignored", home.path().toUtf8(), QByteArray("cache"),
+       home.path() + "/.cache/" + program},
+      {"empty XDG_CACHE_HOME", home.path().toUtf8(), QByteArray(""), home.path() + "/.cache/" + program},
+      {"HOME unset: the password database", std::nullopt, std::nullopt, passwordDatabaseHome() + "/.cache/" + program},
+      {"relative HOME: the password database", QByteArray("somewhere"), QByteArray("rel/cache"),
+       passwordDatabaseHome() + "/.cache/" + program},
+  };
+  for (const Case& run : cases) {
+    SCOPED_TRACE(run.what);
+    ScopedVariable homeVariable("HOME", run.home);
+    ScopedVariable cacheVariable("XDG_CACHE_HOME", run.cacheHome);
+    const QString folder = firstLookCacheFolder();
+    EXPECT_EQ(folder, QDir::cleanPath(run.expected));
+    EXPECT_TRUE(QDir::isAbsolutePath(folder));
+    EXPECT_FALSE(folder.startsWith(QStringLiteral("/.cache")));
+  }
+}
+
+class FirstLookCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cacheHome_.isValid());
+    window_.resize(64, 48);
+    identity_ = cacheHome_.filePath(QStringLiteral("app.so"));
+    writeFile(identity_, QByteArray(4096, 'a'));
+  }
+  void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+
+  static void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  static QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  FirstLookSlot slot(const QByteArray& lookKey = "light", const QString& installation = QStringLiteral("/opt/one")) {
+    return firstLookSlot(window_, installation, {identity_}, lookKey);
+  }
+  QImage frame(QColor colour) const {
+    QImage image(pixelSize(), QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter(&image).fillRect(4, 4, 20, 10, Qt::black);
+    return image;
+  }
+  QSize pixelSize() const { return window_.size() * window_.devicePixelRatio(); }
+  // Stores a frame and waits until it is written.
+  void store(const FirstLookSlot& into, const QImage& image) {
+    storeFirstLook(into, image);
+    QThreadPool::globalInstance()->waitForDone();
+  }
+
+  QTemporaryDir cacheHome_;
+  ScopedVariable cacheVariable_{"XDG_CACHE_HOME", cacheHome_.path().toUtf8()};
+  QQuickWindow window_;
+  QString identity_;
+};
+
+TEST_F(FirstLookCache, KeepsTheFrameInAPrivateFolderAndGivesItBack) {
+  const FirstLookSlot kept = slot();
+  ASSERT_FALSE(kept.file.isEmpty());
+  EXPECT_TRUE(kept.file.startsWith(cacheHome_.path() + QLatin1Char('/')));
+  const QImage image = frame(Qt::darkCyan);
+  store(kept, image);
+  EXPECT_EQ(loadFirstLook(kept, pixelSize()), image);
+  EXPECT_EQ(QFileInfo(QFileInfo(kept.file).path()).permissions() &
+                (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+            QFile::Permissions());
+  EXPECT_TRUE(loadFirstLook(kept, pixelSize() / 2).isNull()) << "a frame of another size";
+  // Only the frame remains in the folder, no temporary.
+  EXPECT_EQ(QDir(QFileInfo(kept.file).path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QFileInfo(kept.file).fileName()});
+}
+
+TEST_F(FirstLookCache, KeyFollowsEverythingTheLookDependsOn) {
+  const QByteArray base = slot().key;
+  EXPECT_EQ(slot().key, base) << "the same inputs give the same key";
+  struct Change {
+    const char* what;
+    std::function<QByteArray()> keyAfter;
+  };
+  const Change changes[] = {
+      {"the application's look key", [&] { return slot("dark").key; }},
+      {"QT_SCALE_FACTOR",
+       [&] {
+         ScopedVariable variable("QT_SCALE_FACTOR", QByteArray("0.75"));
+         return slot().key;
+       }},
+      {"QT_FONT_DPI",
+       [&] {
+         ScopedVariable variable("QT_FONT_DPI", QByteArray("144"));
+         return slot().key;
+       }},
+      {"the Material accent",
+       [&] {
+         ScopedVariable variable("QT_QUICK_CONTROLS_MATERIAL_ACCENT", QByteArray("Teal"));
+         return slot().key;
+       }},
+      {"the Material theme",
+       [&] {
+         ScopedVariable variable("QT_QUICK_CONTROLS_MATERIAL_THEME", QByteArray("Dark"));
+         return slot().key;
+       }},
+      {"a program file's content, at the same size and date",
+       [&] {
+         const QDateTime modified = QFileInfo(identity_).lastModified();
+         writeFile(identity_, QByteArray(4096, 'b'));
+         QFile file(identity_);
+         file.open(QIODevice::ReadWrite);
+         file.setFileTime(modified, QFileDevice::FileModificationTime);
+         file.close();
+         const QByteArray key = slot().key;
+         writeFile(identity_, QByteArray(4096, 'a'));
+         return key;
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    EXPECT_NE(change.keyAfter(), base);
+    EXPECT_EQ(slot().key, base) << "the key did not come back";
+  }
+  // A frame kept under one key is not shown under another.
+  store(slot("light"), frame(Qt::white));
+  EXPECT_TRUE(loadFirstLook(slot("dark"), pixelSize()).isNull());
+  EXPECT_FALSE(loadFirstLook(slot("light"), pixelSize()).isNull());
+}
+
+TEST_F(FirstLookCache, OneFramePerInstallation) {
+  const FirstLookSlot one = slot("light", QStringLiteral("/opt/one"));
+  const FirstLookSlot two = slot("light", QStringLiteral("/home/pilot/skyquill"));
+  EXPECT_NE(one.file, two.file);
+  store(one, frame(Qt::red));
+  store(two, frame(Qt::blue));
+  // Each start of either keeps the other's frame.
+  store(one, frame(Qt::red));
+  EXPECT_EQ(loadFirstLook(one, pixelSize()), frame(Qt::red));
+  EXPECT_EQ(loadFirstLook(two, pixelSize()), frame(Qt::blue));
+}
+
+// A kept frame whose bytes were spoilt after a valid header is never shown.
+TEST_F(FirstLookCache, SpoiltFramesAreRefused) {
+  const FirstLookSlot kept = slot();
+  store(kept, frame(Qt::darkGreen));
+  const QByteArray good = readFile(kept.file);
+  ASSERT_GT(good.size(), 64);
+  struct Spoiling {
+    const char* what;
+    std::function<QByteArray()> bytes;
+  };
+  const Spoiling spoilings[] = {
+      {"pixels replaced, header kept", [&] { return good.left(64) + QByteArray(good.size() - 64, '\x5a'); }},
+      {"one pixel changed",
+       [&] {
+         QByteArray bytes = good;
+         bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+         return bytes;
+       }},
+      {"cut short", [&] { return good.left(good.size() - 4); }},
+      {"one byte too many", [&] { return good + '\0'; }},
+      {"empty", [] { return QByteArray(); }},
+  };
+  for (const Spoiling& spoiling : spoilings) {
+    SCOPED_TRACE(spoiling.what);
+    writeFile(kept.file, spoiling.bytes());
+    EXPECT_TRUE(loadFirstLook(kept, pixelSize()).isNull());
+    store(kept, frame(Qt::darkGreen));  // replaced by the next start
+    EXPECT_EQ(readFile(kept.file), good);
+  }
+}
+
+// What lies at the frame's name when it is not a frame of the user's own:
+// nothing is read through it, nothing is written through it, nothing waits.
+TEST_F(FirstLookCache, LeavesAloneWhatIsNotItsOwnRegularFile) {
+  const FirstLookSlot kept = slot();
+  store(kept, frame(Qt::darkGreen));
+  const QByteArray good = readFile(kept.file);
+  const QString goodCopy = cacheHome_.filePath(QStringLiteral("good-frame"));
+  writeFile(goodCopy, good);
+  const QString notes = cacheHome_.filePath(QStringLiteral("notes.txt"));
+  writeFile(notes, "26 bytes of a pilot's notes");
+  const QByteArray path = QFile::encodeName(kept.file);
+
+  struct Occupant {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> expectUntouched;
+  };
+  const Occupant occupants[] = {
+      {"a link to a valid frame", [&] { ASSERT_EQ(::symlink(QFile::encodeName(goodCopy), path), 0); },
+       [&] {
+         EXPECT_TRUE(QFileInfo(kept.file).isSymLink());
+         EXPECT_EQ(readFile(goodCopy), good);
+       }},
+      {"a link to the pilot's notes", [&] { ASSERT_EQ(::symlink(QFile::encodeName(notes), path), 0); },
+       [&] {
+         EXPECT_TRUE(QFileInfo(kept.file).isSymLink());
+         EXPECT_EQ(readFile(notes), QByteArray("26 bytes of a pilot's notes"));
+       }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path, 0600), 0); },
+       [&] {
+         struct stat status {};
+         ASSERT_EQ(::lstat(path, &status), 0);
+         EXPECT_TRUE(S_ISFIFO(status.st_mode));
+       }},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(kept.file)); }, [&] { EXPECT_TRUE(QFileInfo(kept.file).isDir()); }},
+  };
+  for (const Occupant& occupant : occupants) {
+    SCOPED_TRACE(occupant.what);
+    QFile::remove(kept.file);
+    QDir(kept.file).removeRecursively();
+    occupant.make();
+    // In a thread of its own, so that a read that blocks fails the test
+    // instead of hanging it: a writer opened afterwards releases it.
+    auto loaded = std::async(std::launch::async, [&] { return loadFirstLook(kept, pixelSize()); });
+    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "reading the frame blocked";
+      const int writer = ::open(path, O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(loaded.get().isNull());
+    auto stored = std::async(std::launch::async, [&] { store(kept, frame(Qt::red)); });
+    if (stored.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "writing the frame blocked";
+      const int reader = ::open(path, O_RDONLY | O_NONBLOCK);
+      stored.wait();
+      if (reader >= 0) ::close(reader);
+    }
+    occupant.expectUntouched();
+  }
+  QFile::remove(kept.file);
+  QDir(kept.file).removeRecursively();
+}
+
+// Run as root with another user's folder as the cache: nothing is written
+// into it, and nothing kept there is shown.
+TEST_F(FirstLookCache, AFolderOfAnotherUserIsNotUsed) {
+  const FirstLookSlot kept = slot();
+  store(kept, frame(Qt::darkGreen));
+  const QString folder = QFileInfo(kept.file).path();
+  if (::chown(QFile::encodeName(folder), 65534, 65534) != 0) GTEST_SKIP() << "cannot hand a folder to another user";
+  ASSERT_EQ(::chown(QFile::encodeName(kept.file), 65534, 65534), 0);
+  EXPECT_TRUE(loadFirstLook(kept, pixelSize()).isNull());
+  QFile::remove(kept.file);
+  store(kept, frame(Qt::red));
+  EXPECT_FALSE(QFileInfo::exists(kept.file));
+  ASSERT_EQ(::chown(QFile::encodeName(folder), geteuid(), getegid()), 0);
+}
+
+}  // namespace
+}  // namespace skyquill::engine
