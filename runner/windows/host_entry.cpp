@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "debug_console.h"
 #include "host_window.h"
+#include "start_failure.h"
 
 namespace {
 
@@ -23,11 +24,15 @@ AppBundle BundleFromFolder(const std::wstring& folder) {
 
 }  // namespace
 
-int RunHost() {
+int RunHost(const wchar_t* engineLibrary) {
   // A console to write to when started from one, or a new one under a
   // debugger; otherwise the streams stay as the system set them up.
   if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
     OpenDebugConsole();
+  }
+
+  if (engineLibrary != nullptr && !LoadEngineLibrary(engineLibrary)) {
+    return 1;
   }
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -37,6 +42,7 @@ int RunHost() {
 
   HostWindow window(bundle);
   if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(1280, 720))) {
+    ReportStartFailure(DescribeWindowFailure(bundle));
     return 1;
   }
   window.SetQuitWhenClosed(true);
