@@ -97,7 +97,9 @@ ScreenScaffold {
         Layout.fillWidth: true
         ColumnLayout {
             anchors.fill: parent
-            spacing: 8
+            // Tight enough for the whole screen to fit the client area of
+            // a 1280 x 720 window on Windows too (1272 x 693).
+            spacing: 4
             Label {
                 objectName: "expectedClearanceHeading"
                 text: "Expected Clearance"
