@@ -1,5 +1,8 @@
 #include "start_failure.h"
 
+#include <io.h>
+
+#include <cstdio>
 #include <iostream>
 #include <vector>
 
@@ -45,6 +48,17 @@ bool IsLibraryImage(const std::wstring& path) {
   }
   FreeLibrary(image);
   return true;
+}
+
+// Whether the lines on standard error reach a console: one is attached and
+// the run-time library's standard error leads somewhere. A program attached
+// to its parent's console only after it started may have none.
+bool ConsoleShowsStandardError() {
+  if (start_failure_seams::consoleWindow() == nullptr) {
+    return false;
+  }
+  const intptr_t handle = _get_osfhandle(_fileno(stderr));
+  return handle != -1 && handle != -2;
 }
 
 }  // namespace
@@ -96,7 +110,7 @@ std::wstring DescribeWindowFailure(const AppBundle& bundle) {
 }
 
 void ReportStartFailure(const std::wstring& reason) {
-  if (start_failure_seams::consoleWindow() != nullptr) {
+  if (ConsoleShowsStandardError()) {
     return;
   }
   start_failure_seams::messageBox(nullptr, reason.c_str(), kBoxTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);

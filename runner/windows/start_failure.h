@@ -30,6 +30,6 @@ std::wstring DescribeWindowFailure(const AppBundle& bundle);
 
 // Started from the desktop, a program has no console and its standard
 // error goes nowhere: the reason is then shown in a message box, which
-// returns once it is closed. With a console nothing is shown; the lines on
-// standard error tell.
+// returns once it is closed. With a console that shows standard error
+// nothing is shown; the lines there tell.
 void ReportStartFailure(const std::wstring& reason);
