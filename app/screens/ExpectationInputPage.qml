@@ -109,7 +109,10 @@ ScreenScaffold {
         Layout.fillWidth: true
         ColumnLayout {
             anchors.fill: parent
-            spacing: 8
+            // Tight enough for the whole screen to fit the client area of
+            // a 1280 x 720 window on Windows too (1264 x 681 with the frame
+            // of Windows 10 and 11, 1272 x 693 under Wine).
+            spacing: 2
             Label {
                 objectName: "expectedClearanceHeading"
                 text: "Expected Clearance"

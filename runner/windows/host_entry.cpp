@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "debug_console.h"
 #include "host_window.h"
+#include "start_failure.h"
 #include "window_placement.h"
 
 namespace {
@@ -25,11 +26,15 @@ AppBundle BundleFromFolder(const std::wstring& folder) {
 
 }  // namespace
 
-int RunHost() {
+int RunHost(const wchar_t* engineLibrary) {
   // A console to write to when started from one, or a new one under a
   // debugger; otherwise the streams stay as the system set them up.
   if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
     OpenDebugConsole();
+  }
+
+  if (engineLibrary != nullptr && !LoadEngineLibrary(engineLibrary)) {
+    return 1;
   }
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -45,6 +50,7 @@ int RunHost() {
     window.KeepPlacementIn(*placementFile, kDefaultWidth, kDefaultHeight);
   }
   if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(kDefaultWidth, kDefaultHeight))) {
+    ReportStartFailure(DescribeWindowFailure(bundle));
     return 1;
   }
   window.SetQuitWhenClosed(true);

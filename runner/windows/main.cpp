@@ -7,7 +7,11 @@
 // The parameters are not used: the command line is read again as a whole,
 // and the window always opens in its normal state.
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+#ifdef SKYQUILL_DELAY_LOADED_ENGINE
+  const int exitCode = RunHost(SKYQUILL_DELAY_LOADED_ENGINE);
+#else
   const int exitCode = RunHost();
+#endif
   // Everything of ours has shut down by now: the engine is gone and has
   // finished writing what it keeps. Ending here skips the libraries' unload
   // handlers, which run after Windows has ended every other thread: one that
