@@ -165,7 +165,6 @@ ScreenScaffold {
             RaisedButton {
                 objectName: "nextButton"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 4
                 text: "Next"
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
@@ -175,8 +174,9 @@ ScreenScaffold {
             RaisedButton {
                 objectName: "skipToEndButton"
                 Layout.alignment: Qt.AlignHCenter
-                // The two buttons read as one group.
-                Layout.topMargin: -8
+                // The two buttons read as one group: their boxes touch, the
+                // buttons within them are the insets apart.
+                Layout.topMargin: -2
                 text: "Skip to end"
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
