@@ -11,22 +11,11 @@ Item {
 
     IFRClearanceAppState { id: appState }
 
-    // The theme drawn follows the state's flag; each change is faded in
-    // from a picture of the window as it was.
-    property bool drawnDark: false
-    Material.theme: drawnDark ? Material.Dark : Material.Light
+    // The theme drawn follows the state's flag. Every colour of the window
+    // hangs on this one property, so a change is one repaint in which text
+    // and what it stands on change together.
+    Material.theme: appState.darkMode ? Material.Dark : Material.Light
     Accessible.name: appState.title
-
-    Connections {
-        target: appState
-        function onDarkModeChanged() {
-            if (crossfade.capture()) {
-                crossfade.opacity = 1
-                fade.restart()
-            }
-            root.drawnDark = appState.darkMode
-        }
-    }
 
     // The page colour, painted here once for every screen: the screens
     // themselves are transparent.
@@ -43,20 +32,6 @@ Item {
         // it creates, and the home button must discard this one with the rest.
         Component.onCompleted: push(Qt.resolvedUrl("../screens/ExpectationInputPage.qml"),
                                     { context: appState.context }, StackView.Immediate)
-    }
-
-    ThemeCrossfade {
-        id: crossfade
-        anchors.fill: parent
-        opacity: 0
-    }
-    NumberAnimation {
-        id: fade
-        target: crossfade
-        property: "opacity"
-        to: 0
-        duration: Themes.changeDuration
-        onFinished: crossfade.release()
     }
 
     TransientMessageBar {

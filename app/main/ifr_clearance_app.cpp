@@ -5,10 +5,28 @@
 
 #include <QPointer>
 
+#include <chrono>
+
 namespace skyquill {
+namespace {
+
+// Quiet time after a toggle before the flag is written: longer than the gap
+// between two clicks of a pilot clicking on and on.
+constexpr std::chrono::milliseconds kSaveDelay{400};
+
+}  // namespace
 
 IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
-    : QObject(parent), context_(new ScreenContext([this] { _toggleDarkMode(); }, this)) {}
+    : QObject(parent), context_(new ScreenContext([this] { _toggleDarkMode(); }, this)) {
+  saveAfterToggles_.setSingleShot(true);
+  saveAfterToggles_.setInterval(kSaveDelay);
+  connect(&saveAfterToggles_, &QTimer::timeout, this, [this] { startDetached(_saveDarkModeSetting(_darkMode)); });
+}
+
+IFRClearanceAppState::~IFRClearanceAppState() {
+  // With the store loaded the write finishes before this returns.
+  if (saveAfterToggles_.isActive()) startDetached(_saveDarkModeSetting(_darkMode));
+}
 
 void IFRClearanceAppState::componentComplete() { startDetached(_loadDarkModeSetting()); }
 
@@ -21,7 +39,7 @@ QCoro::Task<> IFRClearanceAppState::_loadDarkModeSetting() {
 
 void IFRClearanceAppState::_toggleDarkMode() {
   setDarkMode(!_darkMode);
-  startDetached(_saveDarkModeSetting(_darkMode));
+  saveAfterToggles_.start();
 }
 
 QCoro::Task<> IFRClearanceAppState::_saveDarkModeSetting(bool value) {
@@ -32,7 +50,6 @@ QCoro::Task<> IFRClearanceAppState::_saveDarkModeSetting(bool value) {
 void IFRClearanceAppState::setDarkMode(bool dark) {
   if (dark == _darkMode) return;
   _darkMode = dark;
-  // The root pictures the window before anything on it changes.
   Q_EMIT darkModeChanged();
   context_->setDarkMode(dark);
 }

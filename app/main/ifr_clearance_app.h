@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
@@ -21,6 +22,8 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
 
  public:
   explicit IFRClearanceAppState(QObject* parent = nullptr);
+  // A toggle whose write was still waiting is written now.
+  ~IFRClearanceAppState() override;
 
   bool darkMode() const { return _darkMode; }
   ScreenContext* context() const { return context_; }
@@ -42,6 +45,9 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
 
   bool _darkMode = false;
   ScreenContext* context_;
+  // Toggles in quick succession are written once, with the theme the last
+  // one left: a burst of clicks neither waits for nor queues file writes.
+  QTimer saveAfterToggles_;
 };
 
 }  // namespace skyquill

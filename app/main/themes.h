@@ -29,7 +29,6 @@ class Themes : public QObject {
   QML_SINGLETON
   Q_PROPERTY(skyquill::ThemeColors light READ light CONSTANT)
   Q_PROPERTY(skyquill::ThemeColors dark READ dark CONSTANT)
-  Q_PROPERTY(int changeDuration READ changeDuration CONSTANT)
 
  public:
   using QObject::QObject;
@@ -40,8 +39,6 @@ class Themes : public QObject {
   static ThemeColors dark() {
     return {QColor::fromRgba(0xDD000000), QColor::fromRgba(0xFF292929), QColor::fromRgba(0xFF424242)};
   }
-  // Milliseconds over which a theme change is animated.
-  static int changeDuration() { return 200; }
 };
 
 }  // namespace skyquill
