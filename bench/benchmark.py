@@ -120,6 +120,19 @@ def cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000.0 / TICKS
 
 
+def thread_cpu_ms(pid):
+    """Time on a CPU of the threads alive now, to the nanosecond (the scheduler's own
+    count): finer than the 10 ms ticks of cpu_ms, for short spans such as one toggle."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e6
+
+
 def memory_mb(pid):
     values = {}
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
@@ -255,11 +268,13 @@ def toggle_run(program, renderer):
         # On the button first: its hover is drawn before the press.
         xdotool("mousemove", *THEME_BUTTON)
         watched.sleep_until(3500)
-        cpu, pressed_ms = cpu_ms(watched.pid), watched.now_ms()
+        cpu, pressed_ms = thread_cpu_ms(watched.pid), watched.now_ms()
         xdotool("click", "1")
         time.sleep(1.5)
-        cpu = cpu_ms(watched.pid) - cpu
+        cpu = thread_cpu_ms(watched.pid) - cpu
         frames = [t for t, _ in watched.frames_between(pressed_ms, pressed_ms + 1500)]
+        print(f"# toggle {os.path.basename(program)} {renderer or 'OpenGL'}: frames at "
+              f"{[round(t - pressed_ms) for t in frames]}", file=sys.stderr, flush=True)
         return {"one theme toggle: CPU in 1.5 s (ms)": cpu, "one theme toggle: frames": len(frames),
                 "one theme toggle: press to last frame (ms)": frames[-1] - pressed_ms if frames else 0.0}
     finally:
@@ -274,7 +289,7 @@ def burst_run(program, renderer):
         watched.wait_for("painted_ms")
         xdotool("mousemove", *THEME_BUTTON)
         watched.sleep_until(3500)
-        cpu = cpu_ms(watched.pid)
+        cpu = thread_cpu_ms(watched.pid)
         xdotool("click", "--repeat", 20, "--delay", 50, "1")
         last_click_ms = watched.now_ms()
         # Until nothing has been drawn for 2 s (at most 60 s).
@@ -282,7 +297,7 @@ def burst_run(program, renderer):
             if watched.now_ms() - last_click_ms > 60000:
                 break
             time.sleep(0.1)
-        cpu = cpu_ms(watched.pid) - cpu
+        cpu = thread_cpu_ms(watched.pid) - cpu
         frames = [t for t, _ in watched.frames_between(last_click_ms, 1e12)]
         return {"20 theme clicks at 20/s: last click to last frame (ms)": frames[-1] - last_click_ms if frames else 0.0,
                 "20 theme clicks at 20/s: CPU (ms)": cpu}

@@ -18,10 +18,14 @@ Item {
     Accessible.name: appState.title
 
     // The page colour, painted here once for every screen: the screens
-    // themselves are transparent.
+    // themselves are transparent. A translucent page colour is painted as the
+    // opaque colour it gives over the window's own: a fill, where blending
+    // it into every pixel of each full repaint costs as much as the rest of
+    // the frame with the software renderer.
     Rectangle {
         anchors.fill: parent
-        color: (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground
+        color: Qt.tint(root.Window.window ? root.Window.window.color : "white",
+                       (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground)
     }
 
     StackView {

@@ -185,6 +185,10 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
     for (qreal x = headingRect.left(); x < headingRect.right(); x += 1 / scale)
       if (pixel(light, {x, y}).lightness() < pixel(light, stem).lightness()) stem = {x, y};
   const QPointF cardSpot = card->mapToScene(QPointF(card->width() / 2, card->height() - 8));
+  // The middle of the tick box's left edge: its outline on the card.
+  QQuickItem* box = qvariant_cast<QQuickItem*>(app->item("saveSimbriefIdBox")->property("indicator"));
+  ASSERT_NE(box, nullptr);
+  const QPointF outlineSpot = box->mapToScene(QPointF(0.5, box->height() / 2));
 
   app->click("themeButton");
   std::vector<QImage> during;
@@ -199,14 +203,19 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
 
   const QColor text0 = pixel(light, stem), text1 = pixel(dark, stem);
   const QColor card0 = pixel(light, cardSpot), card1 = pixel(dark, cardSpot);
+  const QColor outline0 = pixel(light, outlineSpot), outline1 = pixel(dark, outlineSpot);
   ASSERT_NE(text0, text1);
   ASSERT_NE(card0, card1);
-  // Text and card never stand apart: readable at every moment.
+  ASSERT_NE(outline0, outline1);
+  // Text, outlines and card never stand apart: readable at every moment.
   for (const QImage& image : during) {
     const double text = progress(text0, text1, pixel(image, stem));
     const double cardColour = progress(card0, card1, pixel(image, cardSpot));
+    const double outline = progress(outline0, outline1, pixel(image, outlineSpot));
     EXPECT_NEAR(text, cardColour, 0.15) << "text " << pixel(image, stem).name().toStdString() << " on card "
                                         << pixel(image, cardSpot).name().toStdString();
+    EXPECT_NEAR(outline, cardColour, 0.15) << "tick box " << pixel(image, outlineSpot).name().toStdString()
+                                           << " on card " << pixel(image, cardSpot).name().toStdString();
   }
 }
 
