@@ -157,9 +157,9 @@ class Watched:
         self.values = {}
         self.frames = []
         self.lock = threading.Condition()
+        self.errors = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen([WATCH, "--until-painted", "--", *wrapper, program], env=env,
-                                        stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
+                                        stdout=subprocess.PIPE, stderr=self.errors, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         self.wait_for("pid")
         self.pid = int(self.values["pid"])
@@ -177,8 +177,11 @@ class Watched:
 
     def wait_for(self, key, timeout=60):
         with self.lock:
-            if not self.lock.wait_for(lambda: key in self.values, timeout):
+            if not self.lock.wait_for(lambda: key in self.values or self.process.poll() is not None, timeout):
                 raise RuntimeError(f"no {key} from frame_watch")
+            if key not in self.values:
+                self.errors.seek(0)
+                raise RuntimeError(f"no {key}: frame_watch ended: {self.errors.read()[-500:]}")
         return self.values[key]
 
     def now_ms(self):
@@ -205,6 +208,7 @@ class Watched:
         except ProcessLookupError:
             pass
         self.process.wait(timeout=20)
+        self.errors.close()
         self.config.cleanup()
 
 
@@ -289,18 +293,20 @@ def burst_run(program, renderer):
         watched.wait_for("painted_ms")
         xdotool("mousemove", *THEME_BUTTON)
         watched.sleep_until(3500)
-        cpu = thread_cpu_ms(watched.pid)
-        xdotool("click", "--repeat", 20, "--delay", 50, "1")
-        last_click_ms = watched.now_ms()
+        cpu, first_ms = thread_cpu_ms(watched.pid), watched.now_ms()
+        for click in range(20):
+            watched.sleep_until(first_ms + 50 * click)
+            last_click_ms = watched.now_ms()
+            xdotool("click", "1")
         # Until nothing has been drawn for 2 s (at most 60 s).
         while watched.now_ms() - max([last_click_ms] + [t for t, _ in watched.frames_between(0, 1e12)]) < 2000:
             if watched.now_ms() - last_click_ms > 60000:
                 break
             time.sleep(0.1)
         cpu = thread_cpu_ms(watched.pid) - cpu
-        frames = [t for t, _ in watched.frames_between(last_click_ms, 1e12)]
+        frames = [t for t, _ in watched.frames_between(first_ms, 1e12)]
         return {"20 theme clicks at 20/s: last click to last frame (ms)": frames[-1] - last_click_ms if frames else 0.0,
-                "20 theme clicks at 20/s: CPU (ms)": cpu}
+                "20 theme clicks at 20/s: frames": len(frames), "20 theme clicks at 20/s: CPU (ms)": cpu}
     finally:
         watched.stop()
         xdotool("mousemove", *AWAY)
@@ -448,6 +454,15 @@ def cell(values):
     return f"{median:.1f} ({low:.1f}-{high:.1f})"
 
 
+def twice(measure, *args):
+    """One measurement, tried again once when a start failed (a shared machine)."""
+    try:
+        return measure(*args)
+    except RuntimeError as error:
+        print(f"# {measure.__name__} failed, once more: {error}", file=sys.stderr, flush=True)
+        return measure(*args)
+
+
 def ratio_of(ours, theirs):
     if not ours or not theirs or statistics.median(theirs) <= 0:
         return "-"
@@ -508,32 +523,32 @@ def start_up():
     for name, renderer in RENDERERS:
         for label, program, _ in PROGRAMS:
             with tempfile.TemporaryDirectory() as empty:
-                painted, cpu = start_only(program, renderer, empty)
+                painted, cpu = twice(start_only, program, renderer, empty)
             add(cold, name, "first drawn content (ms)", label, painted)
             add(cold, name, "CPU to 3 s (ms)", label, cpu)
-            start_only(program, renderer)  # fills the shared cache folder
+            twice(start_only, program, renderer)  # fills the shared cache folder
         for run in range(RUNS):
             for label, program, has_field in PROGRAMS:
-                figures = one_run(program, renderer, has_field)
+                figures = twice(one_run, program, renderer, has_field)
                 for key, value in figures.items():
                     add(results, name, key, label, value)
                 print(f"# {name} run {run + 1}/{RUNS} {label}: " +
                       ", ".join(f"{k} {v:.1f}" for k, v in figures.items()), file=sys.stderr, flush=True)
         if INSTRUCTIONS > 0:
             for label, program, _ in PROGRAMS:
-                count = instructions_run(program, renderer)
+                count = twice(instructions_run, program, renderer)
                 add(results, name, "instructions, exec to idle (M)", label, count)
                 print(f"# {name} instructions {label}: {count:.1f} M", file=sys.stderr, flush=True)
         for run in range(TOGGLE_RUNS):
             for label, program, _ in PROGRAMS[:2]:
-                figures = toggle_run(program, renderer)
+                figures = twice(toggle_run, program, renderer)
                 for key, value in figures.items():
                     add(results, name, key, label, value)
                 print(f"# {name} toggle {run + 1}/{TOGGLE_RUNS} {label}: " +
                       ", ".join(f"{k} {v:.1f}" for k, v in figures.items()), file=sys.stderr, flush=True)
         if TOGGLE_RUNS > 0:
             for label, program, _ in PROGRAMS[:2]:
-                for key, value in burst_run(program, renderer).items():
+                for key, value in twice(burst_run, program, renderer).items():
                     add(results, name, key, label, value)
 
     cores = os.cpu_count()
