@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
-"""Skyquill beside the smallest Qt Quick Controls window (build/bench/benchmark_reference).
+"""Skyquill beside its home screen written the plain way, and beside the smallest
+Qt Quick Controls window.
 
-Starts the shipped host (build/stage/skyquill) and the reference in turn, A B A B,
+The references, built with the same Qt, flags and fonts:
+  R2          build/bench/home_reference: the home screen as it looks, one QML file of
+              the Material style's stock controls, QQmlApplicationEngine, no settings,
+              no network, no kept frame. The fair yardstick: its ratios are the goals.
+  one button  build/bench/benchmark_reference: one button in a 1280 x 720 window.
+
+Starts the shipped host (build/stage/skyquill) and the references in turn, A B C A B C,
 on a private Xvfb, under frame_watch, which starts each program, sees its window
 mapped and every frame that reaches it. Figures, per renderer (OpenGL, software):
 
@@ -21,6 +28,15 @@ compiled shaders and Skyquill the first frame of its last start. Each is started
 renderer before the measured runs, so that these are the usual start of an installed
 program; the first start of all, with an empty cache folder, is measured on its own.
 
+Then one theme toggle (Skyquill and R2): the press on the theme button, the CPU and the
+frames in the 1.5 s after it and the time from the press to the last frame; and a burst
+of 20 clicks at 20 a second: the time from the last click to the last frame.
+
+Then the instructions from exec until the program is idle (no CPU for 2 s), counted by
+callgrind over every thread (they repeat to about 0.1 %, where times on a shared
+machine spread widely; perf's counter is not available in every virtual machine).
+INSTRUCTIONS=0 skips them.
+
 Then the long session: RSS after 10 and after ROUND_TRIPS workflow round trips
 (type into a field, "Skip to end", home), driven with xdotool.
 
@@ -30,7 +46,7 @@ and the message bar slides in: the longest gap between two frames in the 500 ms 
 press shows whether the import held a frame back (the plan is read on the UI thread).
 
 Environment: RUNS (5), IDLE_SECONDS (10), ROUND_TRIPS (200; 0 skips the long session),
-IMPORT_RUNS (5; 0 skips the import),
+IMPORT_RUNS (5; 0 skips the import), TOGGLE_RUNS (RUNS; 0 skips the theme toggle), INSTRUCTIONS (1),
 SKYQUILL_STAGE (build/stage: another staged folder to measure).
 """
 import http.server
@@ -48,11 +64,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAGE = os.path.abspath(os.environ.get("SKYQUILL_STAGE", os.path.join(ROOT, "build/stage")))
 HOST = os.path.join(STAGE, "skyquill")
 REFERENCE = os.path.join(ROOT, "build/bench/benchmark_reference")
+HOME_REFERENCE = os.path.join(ROOT, "build/bench/home_reference")
 WATCH = os.path.join(ROOT, "build/bench/frame_watch")
 RUNS = int(os.environ.get("RUNS", "5"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 ROUND_TRIPS = int(os.environ.get("ROUND_TRIPS", "200"))
 IMPORT_RUNS = int(os.environ.get("IMPORT_RUNS", "5"))
+TOGGLE_RUNS = int(os.environ.get("TOGGLE_RUNS", str(RUNS)))
+INSTRUCTIONS = int(os.environ.get("INSTRUCTIONS", "1"))
 TICKS = os.sysconf("SC_CLK_TCK")
 RENDERERS = [("OpenGL", None), ("software", "software")]
 
@@ -64,6 +83,10 @@ HOME_BUTTON = (24, 28)            # summary screen
 AWAY = (1279, 799)                # below the window
 SIMBRIEF_ID_FIELD = (1018, 144)
 LOAD_SIMBRIEF = (1018, 235)
+THEME_BUTTON = (1254, 28)         # top bar's trailing end, in Skyquill and R2
+
+# Label, program, whether it has the home screen's text field at CLEARANCE_LIMIT.
+PROGRAMS = [("Skyquill", HOST, True), ("R2", HOME_REFERENCE, False), ("one button", REFERENCE, False)]
 
 
 def start_xvfb():
@@ -97,6 +120,19 @@ def cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000.0 / TICKS
 
 
+def thread_cpu_ms(pid):
+    """Time on a CPU of the threads alive now, to the nanosecond (the scheduler's own
+    count): finer than the 10 ms ticks of cpu_ms, for short spans such as one toggle."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e6
+
+
 def memory_mb(pid):
     values = {}
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
@@ -113,7 +149,7 @@ CACHE = tempfile.TemporaryDirectory()
 class Watched:
     """One program under frame_watch."""
 
-    def __init__(self, program, renderer, cache=None, extra_env=None):
+    def __init__(self, program, renderer, cache=None, extra_env=None, wrapper=()):
         self.config = tempfile.TemporaryDirectory()
         env = dict(BASE_ENV, XDG_CONFIG_HOME=self.config.name, XDG_CACHE_HOME=cache or CACHE.name, **(extra_env or {}))
         if renderer:
@@ -121,8 +157,9 @@ class Watched:
         self.values = {}
         self.frames = []
         self.lock = threading.Condition()
-        self.process = subprocess.Popen([WATCH, "--until-painted", "--", program], env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
+        self.errors = tempfile.TemporaryFile(mode="w+")
+        self.process = subprocess.Popen([WATCH, "--until-painted", "--", *wrapper, program], env=env,
+                                        stdout=subprocess.PIPE, stderr=self.errors, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         self.wait_for("pid")
         self.pid = int(self.values["pid"])
@@ -138,10 +175,13 @@ class Watched:
                     self.values.update(kv.split("=", 1) for kv in line.split() if "=" in kv)
                 self.lock.notify_all()
 
-    def wait_for(self, key, timeout=30):
+    def wait_for(self, key, timeout=60):
         with self.lock:
-            if not self.lock.wait_for(lambda: key in self.values, timeout):
+            if not self.lock.wait_for(lambda: key in self.values or self.process.poll() is not None, timeout):
                 raise RuntimeError(f"no {key} from frame_watch")
+            if key not in self.values:
+                self.errors.seek(0)
+                raise RuntimeError(f"no {key}: frame_watch ended: {self.errors.read()[-500:]}")
         return self.values[key]
 
     def now_ms(self):
@@ -168,6 +208,7 @@ class Watched:
         except ProcessLookupError:
             pass
         self.process.wait(timeout=20)
+        self.errors.close()
         self.config.cleanup()
 
 
@@ -221,6 +262,84 @@ def start_only(program, renderer, cache=None):
         return painted, cpu_ms(watched.pid)
     finally:
         watched.stop()
+
+
+def toggle_run(program, renderer):
+    """One theme toggle: CPU and frames in the 1.5 s after the press, press to last frame."""
+    watched = Watched(program, renderer)
+    try:
+        watched.wait_for("painted_ms")
+        # On the button first: its hover is drawn before the press.
+        xdotool("mousemove", *THEME_BUTTON)
+        watched.sleep_until(3500)
+        cpu, pressed_ms = thread_cpu_ms(watched.pid), watched.now_ms()
+        xdotool("click", "1")
+        time.sleep(1.5)
+        cpu = thread_cpu_ms(watched.pid) - cpu
+        frames = [t for t, _ in watched.frames_between(pressed_ms, pressed_ms + 1500)]
+        print(f"# toggle {os.path.basename(program)} {renderer or 'OpenGL'}: frames at "
+              f"{[round(t - pressed_ms) for t in frames]}", file=sys.stderr, flush=True)
+        return {"one theme toggle: CPU in 1.5 s (ms)": cpu, "one theme toggle: frames": len(frames),
+                "one theme toggle: press to last frame (ms)": frames[-1] - pressed_ms if frames else 0.0}
+    finally:
+        watched.stop()
+        xdotool("mousemove", *AWAY)
+
+
+def burst_run(program, renderer):
+    """20 clicks on the theme button at 20 a second: the last click to the last frame."""
+    watched = Watched(program, renderer)
+    try:
+        watched.wait_for("painted_ms")
+        xdotool("mousemove", *THEME_BUTTON)
+        watched.sleep_until(3500)
+        cpu, first_ms = thread_cpu_ms(watched.pid), watched.now_ms()
+        for click in range(20):
+            watched.sleep_until(first_ms + 50 * click)
+            last_click_ms = watched.now_ms()
+            xdotool("click", "1")
+        # Until nothing has been drawn for 2 s (at most 60 s).
+        while watched.now_ms() - max([last_click_ms] + [t for t, _ in watched.frames_between(0, 1e12)]) < 2000:
+            if watched.now_ms() - last_click_ms > 60000:
+                break
+            time.sleep(0.1)
+        cpu = thread_cpu_ms(watched.pid) - cpu
+        frames = [t for t, _ in watched.frames_between(first_ms, 1e12)]
+        return {"20 theme clicks at 20/s: last click to last frame (ms)": frames[-1] - last_click_ms if frames else 0.0,
+                "20 theme clicks at 20/s: frames": len(frames), "20 theme clicks at 20/s: CPU (ms)": cpu}
+    finally:
+        watched.stop()
+        xdotool("mousemove", *AWAY)
+
+
+def instructions_run(program, renderer):
+    """Instructions (all threads) from exec until no CPU is spent for 2 s, by callgrind."""
+    with tempfile.TemporaryDirectory() as out:
+        pattern = os.path.join(out, "callgrind.out.%p")
+        watched = Watched(program, renderer, wrapper=("valgrind", "--tool=callgrind", "--dump-instr=no",
+                                                      f"--callgrind-out-file={pattern}"))
+        try:
+            watched.wait_for("painted_ms", timeout=300)
+            last, still_since = cpu_ms(watched.pid), time.monotonic()
+            while time.monotonic() - still_since < 2.0:
+                time.sleep(0.25)
+                now = cpu_ms(watched.pid)
+                if now != last:
+                    last, still_since = now, time.monotonic()
+            subprocess.run(["callgrind_control", "--dump", str(watched.pid)], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            dump = os.path.join(out, f"callgrind.out.{watched.pid}.1")
+            for _ in range(100):
+                if os.path.exists(dump):
+                    break
+                time.sleep(0.1)
+            with open(dump) as counts:
+                for line in counts:
+                    if line.startswith("summary:") or line.startswith("totals:"):
+                        return int(line.split()[1]) / 1e6
+            raise RuntimeError("callgrind wrote no totals")
+        finally:
+            watched.stop()
 
 
 def long_session(renderer):
@@ -335,46 +454,115 @@ def cell(values):
     return f"{median:.1f} ({low:.1f}-{high:.1f})"
 
 
+def twice(measure, *args):
+    """One measurement, tried again once when a start failed (a shared machine)."""
+    try:
+        return measure(*args)
+    except RuntimeError as error:
+        print(f"# {measure.__name__} failed, once more: {error}", file=sys.stderr, flush=True)
+        return measure(*args)
+
+
+def ratio_of(ours, theirs):
+    if not ours or not theirs or statistics.median(theirs) <= 0:
+        return "-"
+    return f"{statistics.median(ours) / statistics.median(theirs):.2f}"
+
+
+def print_table(results, labels):
+    """Skyquill beside each reference: medians (min-max) and Skyquill / reference."""
+    head = "| renderer | figure | " + " | ".join(
+        f"{label} | Skyquill / {label}" if label != "Skyquill" else label for label in labels) + " |"
+    print(head)
+    print("|---" * (2 + 1 + 2 * (len(labels) - 1)) + "|")
+    for (name, key), by_label in results.items():
+        ours = by_label.get("Skyquill", [])
+        cells = [cell(ours)]
+        for label in labels[1:]:
+            theirs = by_label.get(label, [])
+            cells += [cell(theirs), ratio_of(ours, theirs)]
+        print(f"| {name} | {key} | " + " | ".join(cells) + " |")
+
+
+GOALS = [("warm start", "first drawn content (ms)", 0.9), ("warm start", "CPU to 3 s (ms)", 0.9),
+         ("warm start", "instructions, exec to idle (M)", 0.9), ("warm start", "RSS at 4 s (MB)", 0.9),
+         ("warm start", "PSS at 4 s (MB)", 0.9), ("warm start", "anonymous at 4 s (MB)", 0.9),
+         ("first start", "first drawn content (ms)", 1.0), ("first start", "CPU to 3 s (ms)", 1.0),
+         ("theme change", "one theme toggle: CPU in 1.5 s (ms)", 1.0),
+         ("theme change", "one theme toggle: frames", 1.0),
+         ("theme change", "one theme toggle: press to last frame (ms)", None)]
+
+
+def print_goals(results, cold):
+    print("\nGoals: Skyquill / R2 (medians), against the goal's ratio; press to last frame in ms, goal 250:\n")
+    print("| figure | " + " | ".join(name for name, _ in RENDERERS) + " | goal |")
+    print("|---|" + "---|" * len(RENDERERS) + "---|")
+    for kind, key, goal in GOALS:
+        cells = []
+        for name, _ in RENDERERS:
+            source = cold.get((name, key), {}) if kind == "first start" else results.get((name, key), {})
+            ours, theirs = source.get("Skyquill", []), source.get("R2", [])
+            if goal is None:
+                cells.append(f"{statistics.median(ours):.0f} / {statistics.median(theirs):.0f} ms" if ours and theirs
+                             else "-")
+            else:
+                cells.append(ratio_of(ours, theirs))
+        goal_text = "<= 250 ms" if goal is None else f"<= {goal:.1f}"
+        print(f"| {kind}: {key} | " + " | ".join(cells) + f" | {goal_text} |")
+
+
 def start_up():
-    """The start-up, memory and idle figures, and the first start of all."""
+    """The start-up, memory, idle, theme and instruction figures, and the first start of all."""
     results = {}
     cold = {}
+    labels = [label for label, _, _ in PROGRAMS]
+
+    def add(table, name, key, label, value):
+        table.setdefault((name, key), {}).setdefault(label, []).append(value)
+
     for name, renderer in RENDERERS:
-        for label, program in (("Skyquill", HOST), ("reference", REFERENCE)):
+        for label, program, _ in PROGRAMS:
             with tempfile.TemporaryDirectory() as empty:
-                cold[(name, label)] = start_only(program, renderer, empty)
-            start_only(program, renderer)  # fills the shared cache folder
+                painted, cpu = twice(start_only, program, renderer, empty)
+            add(cold, name, "first drawn content (ms)", label, painted)
+            add(cold, name, "CPU to 3 s (ms)", label, cpu)
+            twice(start_only, program, renderer)  # fills the shared cache folder
         for run in range(RUNS):
-            for label, program, has_field in (("Skyquill", HOST, True), ("reference", REFERENCE, False)):
-                figures = one_run(program, renderer, has_field)
+            for label, program, has_field in PROGRAMS:
+                figures = twice(one_run, program, renderer, has_field)
                 for key, value in figures.items():
-                    results.setdefault((name, key), {}).setdefault(label, []).append(value)
+                    add(results, name, key, label, value)
                 print(f"# {name} run {run + 1}/{RUNS} {label}: " +
                       ", ".join(f"{k} {v:.1f}" for k, v in figures.items()), file=sys.stderr, flush=True)
+        if INSTRUCTIONS > 0:
+            for label, program, _ in PROGRAMS:
+                count = twice(instructions_run, program, renderer)
+                add(results, name, "instructions, exec to idle (M)", label, count)
+                print(f"# {name} instructions {label}: {count:.1f} M", file=sys.stderr, flush=True)
+        for run in range(TOGGLE_RUNS):
+            for label, program, _ in PROGRAMS[:2]:
+                figures = twice(toggle_run, program, renderer)
+                for key, value in figures.items():
+                    add(results, name, key, label, value)
+                print(f"# {name} toggle {run + 1}/{TOGGLE_RUNS} {label}: " +
+                      ", ".join(f"{k} {v:.1f}" for k, v in figures.items()), file=sys.stderr, flush=True)
+        if TOGGLE_RUNS > 0:
+            for label, program, _ in PROGRAMS[:2]:
+                for key, value in twice(burst_run, program, renderer).items():
+                    add(results, name, key, label, value)
 
     cores = os.cpu_count()
-    print(f"Medians (min-max) of {RUNS} runs, interleaved, Xvfb with Mesa llvmpipe, {cores} cores, "
-          f"Qt {qt_version()}.\n")
-    print("| renderer | figure | Skyquill | reference | ratio |")
-    print("|---|---|---|---|---|")
-    for (name, key), by_label in results.items():
-        ours, theirs = by_label.get("Skyquill", []), by_label.get("reference", [])
-        ratio = "-"
-        if ours and theirs and statistics.median(theirs) > 0:
-            ratio = f"{statistics.median(ours) / statistics.median(theirs):.2f}"
-        print(f"| {name} | {key} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+    print(f"Medians (min-max) of {RUNS} runs ({TOGGLE_RUNS} of the toggle; one burst, one count of instructions), "
+          f"interleaved, Xvfb with Mesa llvmpipe, {cores} cores, Qt {qt_version()}.\n")
+    print_table(results, labels)
 
     print("\nFirst start of all, with an empty cache folder (one run each):\n")
-    print("| renderer | figure | Skyquill | reference | ratio |")
-    print("|---|---|---|---|---|")
-    for name, _ in RENDERERS:
-        ours, theirs = cold[(name, "Skyquill")], cold[(name, "reference")]
-        for index, key in enumerate(("first drawn content (ms)", "CPU to 3 s (ms)")):
-            print(f"| {name} | {key} | {ours[index]:.1f} | {theirs[index]:.1f} | {ours[index] / theirs[index]:.2f} |")
+    print_table(cold, labels)
+    print_goals(results, cold)
 
 
 def main():
-    for path in (HOST, REFERENCE, WATCH):
+    for path in (HOST, HOME_REFERENCE, REFERENCE, WATCH):
         if not os.access(path, os.X_OK):
             sys.exit(f"benchmark: {path} is missing; build first")
     if RUNS > 0:

@@ -11,32 +11,24 @@ Item {
 
     IFRClearanceAppState { id: appState }
 
-    // The theme drawn follows the state's flag; each change is faded in
-    // from a picture of the window as it was. The state starts with the
+    // The theme drawn follows the state's flag. Every colour of the window
+    // hangs on this one property, so a change is one repaint in which text
+    // and what it stands on change together. The state starts with the
     // stored flag, so the first frame is already in the stored theme.
-    property bool drawnDark: false
-    Component.onCompleted: drawnDark = appState.darkMode
-    Material.theme: drawnDark ? Material.Dark : Material.Light
+    Material.theme: appState.darkMode ? Material.Dark : Material.Light
     // The engine keeps the first frame for the next start under this key.
-    readonly property string firstLookKey: drawnDark ? "dark" : "light"
+    readonly property string firstLookKey: appState.darkMode ? "dark" : "light"
     Accessible.name: appState.title
 
-    Connections {
-        target: appState
-        function onDarkModeChanged() {
-            if (crossfade.capture()) {
-                crossfade.opacity = 1
-                fade.restart()
-            }
-            root.drawnDark = appState.darkMode
-        }
-    }
-
     // The page colour, painted here once for every screen: the screens
-    // themselves are transparent.
+    // themselves are transparent. A translucent page colour is painted as the
+    // opaque colour it gives over the window's own: a fill, where blending
+    // it into every pixel of each full repaint costs as much as the rest of
+    // the frame with the software renderer.
     Rectangle {
         anchors.fill: parent
-        color: (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground
+        color: Qt.tint(root.Window.window ? root.Window.window.color : "white",
+                       (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground)
     }
 
     StackView {
@@ -49,20 +41,6 @@ Item {
         // it creates, and the home button must discard this one with the rest.
         Component.onCompleted: push(Qt.resolvedUrl("../screens/ExpectationInputPage.qml"),
                                     { context: appState.context }, StackView.Immediate)
-    }
-
-    ThemeCrossfade {
-        id: crossfade
-        anchors.fill: parent
-        opacity: 0
-    }
-    NumberAnimation {
-        id: fade
-        target: crossfade
-        property: "opacity"
-        to: 0
-        duration: Themes.changeDuration
-        onFinished: crossfade.release()
     }
 
     TransientMessageBar {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <string>
 
 namespace skyquill {
@@ -39,6 +40,10 @@ StoredChoices storedChoicesNow() {
   return choices;
 }
 
+// Quiet time after a toggle before the flag is written: longer than the gap
+// between two clicks of a pilot clicking on and on.
+constexpr std::chrono::milliseconds kSaveDelay{400};
+
 }  // namespace
 
 IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
@@ -48,6 +53,14 @@ IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
   _darkMode = stored.darkMode;
   context_->setDarkMode(_darkMode);
   setKeepOnTop(stored.keepOnTop);
+  saveAfterToggles_.setSingleShot(true);
+  saveAfterToggles_.setInterval(kSaveDelay);
+  connect(&saveAfterToggles_, &QTimer::timeout, this, [this] { startDetached(_saveDarkModeSetting(_darkMode)); });
+}
+
+IFRClearanceAppState::~IFRClearanceAppState() {
+  // With the store loaded the write finishes before this returns.
+  if (saveAfterToggles_.isActive()) startDetached(_saveDarkModeSetting(_darkMode));
 }
 
 void IFRClearanceAppState::componentComplete() {
@@ -64,7 +77,7 @@ QCoro::Task<> IFRClearanceAppState::_loadDarkModeSetting() {
 
 void IFRClearanceAppState::_toggleDarkMode() {
   setDarkMode(!_darkMode);
-  startDetached(_saveDarkModeSetting(_darkMode));
+  saveAfterToggles_.start();
 }
 
 QCoro::Task<> IFRClearanceAppState::_saveDarkModeSetting(bool value) {
@@ -75,7 +88,6 @@ QCoro::Task<> IFRClearanceAppState::_saveDarkModeSetting(bool value) {
 void IFRClearanceAppState::setDarkMode(bool dark) {
   if (dark == _darkMode) return;
   _darkMode = dark;
-  // The root pictures the window before anything on it changes.
   Q_EMIT darkModeChanged();
   context_->setDarkMode(dark);
 }

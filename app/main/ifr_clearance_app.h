@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
@@ -22,6 +23,8 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
 
  public:
   explicit IFRClearanceAppState(QObject* parent = nullptr);
+  // A toggle whose write was still waiting is written now.
+  ~IFRClearanceAppState() override;
 
   bool darkMode() const { return _darkMode; }
   bool keepOnTop() const { return _keepOnTop; }
@@ -52,6 +55,9 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   // Whether the window stays above all others; remembered like the theme.
   bool _keepOnTop = false;
   ScreenContext* context_;
+  // Toggles in quick succession are written once, with the theme the last
+  // one left: a burst of clicks neither waits for nor queues file writes.
+  QTimer saveAfterToggles_;
 };
 
 }  // namespace skyquill

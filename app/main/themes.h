@@ -37,7 +37,6 @@ class Themes : public QObject {
   QML_SINGLETON
   Q_PROPERTY(skyquill::ThemeColors light READ light CONSTANT)
   Q_PROPERTY(skyquill::ThemeColors dark READ dark CONSTANT)
-  Q_PROPERTY(int changeDuration READ changeDuration CONSTANT)
 
  public:
   using QObject::QObject;
@@ -50,8 +49,6 @@ class Themes : public QObject {
     return {QColor::fromRgba(0xDD000000), QColor::fromRgba(0xFF292929), QColor::fromRgba(0xFF424242),
             QColor::fromRgba(0xDE000000), QColor::fromRgba(0xFFFFFFFF)};
   }
-  // Milliseconds over which a theme change is animated.
-  static int changeDuration() { return 200; }
 };
 
 }  // namespace skyquill

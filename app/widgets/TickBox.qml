@@ -25,7 +25,6 @@ CheckBox {
         border.color: !control.enabled ? control.Material.hintTextColor
                     : control.checked ? control.Material.accentColor : control.Material.secondaryTextColor
         Behavior on border.width { NumberAnimation { duration: 100; easing.type: Easing.OutCubic } }
-        Behavior on border.color { ColorAnimation { duration: 100; easing.type: Easing.OutCubic } }
 
         // The tick: an L of two bars, turned 45 degrees to the left.
         Item {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QElapsedTimer>
@@ -202,6 +205,45 @@ TEST_F(KeepOnTop, TextUnderTheKeyLeavesTheWindowFreeAndTheFirstToggleStoresABool
   EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":true)")) << settings.bytes().toStdString();
 }
 
+// The settings file's identity: every write replaces the file by a new one.
+std::optional<ino_t> fileIdentity(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+  return status.st_ino;
+}
+
+TEST_F(AppRoot, BurstOfTogglesTakesEachClickAtOnceAndWritesTheLastStateOnce) {
+  // A large file makes a write per click expensive, as it is for a pilot
+  // with other tools' members in the same file.
+  settings.write(R"({"other":")" + QByteArray(512 * 1024, 'x') + R"("})");
+  start();
+  const QString path = settings.filePath();
+  std::vector<std::optional<ino_t>> identities{fileIdentity(path)};
+  // Twenty-one clicks at twenty a second.
+  for (int click = 1; click <= 21; ++click) {
+    app->click("themeButton");
+    SCOPED_TRACE(click);
+    expectTheme(click % 2 == 1);
+    if (identities.back() != fileIdentity(path)) identities.push_back(fileIdentity(path));
+    QTest::qWait(50);
+  }
+  EXPECT_EQ(identities.size(), 1u) << "the file was written while the clicks went on";
+  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)")) << settings.bytes().left(200).toStdString();
+  // No late write of an earlier state follows.
+  QTest::qWait(1000);
+  if (identities.back() != fileIdentity(path)) identities.push_back(fileIdentity(path));
+  EXPECT_EQ(identities.size(), 2u) << "one write for the whole burst";
+  EXPECT_TRUE(settings.bytes().contains(R"("sq.pref.isDarkMode":true)"));
+  expectTheme(true);
+}
+
+TEST_F(AppRoot, ToggleJustBeforeTheProgramEndsIsStored) {
+  start().click("themeButton");
+  start();
+  EXPECT_TRUE(settings.bytes().contains(R"("sq.pref.isDarkMode":true)")) << settings.bytes().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app->darkThemeInForce(); }));
+}
+
 // How far a colour has gone from `from` to `to`, by its largest channel change.
 double progress(QColor from, QColor to, QColor now) {
   const int spans[] = {to.red() - from.red(), to.green() - from.green(), to.blue() - from.blue()};
@@ -212,7 +254,7 @@ double progress(QColor from, QColor to, QColor now) {
   return spans[channel] == 0 ? 1.0 : double(moved[channel]) / spans[channel];
 }
 
-TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursInStep) {
+TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
   start();
   QQuickWindow& window = app->window();
   QQuickItem* heading = app->item("welcomeHeading");
@@ -229,6 +271,10 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursInStep) {
     for (qreal x = headingRect.left(); x < headingRect.right(); x += 1 / scale)
       if (pixel(light, {x, y}).lightness() < pixel(light, stem).lightness()) stem = {x, y};
   const QPointF cardSpot = card->mapToScene(QPointF(card->width() / 2, card->height() - 8));
+  // The middle of the tick box's left edge: its outline on the card.
+  QQuickItem* box = qvariant_cast<QQuickItem*>(app->item("saveSimbriefIdBox")->property("indicator"));
+  ASSERT_NE(box, nullptr);
+  const QPointF outlineSpot = box->mapToScene(QPointF(0.5, box->height() / 2));
 
   app->click("themeButton");
   std::vector<QImage> during;
@@ -243,17 +289,20 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursInStep) {
 
   const QColor text0 = pixel(light, stem), text1 = pixel(dark, stem);
   const QColor card0 = pixel(light, cardSpot), card1 = pixel(dark, cardSpot);
+  const QColor outline0 = pixel(light, outlineSpot), outline1 = pixel(dark, outlineSpot);
   ASSERT_NE(text0, text1);
   ASSERT_NE(card0, card1);
-  bool halfway = false;
+  ASSERT_NE(outline0, outline1);
+  // Text, outlines and card never stand apart: readable at every moment.
   for (const QImage& image : during) {
     const double text = progress(text0, text1, pixel(image, stem));
     const double cardColour = progress(card0, card1, pixel(image, cardSpot));
+    const double outline = progress(outline0, outline1, pixel(image, outlineSpot));
     EXPECT_NEAR(text, cardColour, 0.15) << "text " << pixel(image, stem).name().toStdString() << " on card "
                                         << pixel(image, cardSpot).name().toStdString();
-    if (cardColour > 0.1 && cardColour < 0.9) halfway = true;
+    EXPECT_NEAR(outline, cardColour, 0.15) << "tick box " << pixel(image, outlineSpot).name().toStdString()
+                                           << " on card " << pixel(image, cardSpot).name().toStdString();
   }
-  EXPECT_TRUE(halfway) << "the change is not animated";
 }
 
 TEST_F(AppRoot, DarkPageColourIsPaintedOnce) {
