@@ -44,6 +44,8 @@ StoredChoices storedChoicesNow() {
 // between two clicks of a pilot clicking on and on.
 constexpr std::chrono::milliseconds kSaveDelay{400};
 
+const QString kKeepOnTopKey = QStringLiteral("keepOnTop");
+
 }  // namespace
 
 IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
@@ -63,16 +65,16 @@ IFRClearanceAppState::~IFRClearanceAppState() {
   if (saveAfterToggles_.isActive()) startDetached(_saveDarkModeSetting(_darkMode));
 }
 
-void IFRClearanceAppState::componentComplete() {
-  startDetached(_loadDarkModeSetting());
-  startDetached(_loadKeepOnTopSetting());
-}
+void IFRClearanceAppState::componentComplete() { startDetached(_loadDarkModeSetting()); }
 
 QCoro::Task<> IFRClearanceAppState::_loadDarkModeSetting() {
   QPointer<IFRClearanceAppState> self(this);
   SettingsStore* store = co_await SettingsStore::shared();
   if (!self) co_return;
   setDarkMode(store->boolValue(QStringLiteral("isDarkMode")).value_or(false));
+  // The keep-on-top choice comes with the same load: a file the store
+  // refuses is reported once, not once for each choice.
+  setKeepOnTop(store->boolValue(kKeepOnTopKey).value_or(false));
 }
 
 void IFRClearanceAppState::_toggleDarkMode() {
@@ -90,18 +92,6 @@ void IFRClearanceAppState::setDarkMode(bool dark) {
   _darkMode = dark;
   Q_EMIT darkModeChanged();
   context_->setDarkMode(dark);
-}
-
-namespace {
-const QString kKeepOnTopKey = QStringLiteral("keepOnTop");
-}  // namespace
-
-// The store's view of the choice once it has loaded, as for the theme.
-QCoro::Task<> IFRClearanceAppState::_loadKeepOnTopSetting() {
-  QPointer<IFRClearanceAppState> self(this);
-  SettingsStore* store = co_await SettingsStore::shared();
-  if (!self) co_return;
-  setKeepOnTop(store->boolValue(kKeepOnTopKey).value_or(false));
 }
 
 void IFRClearanceAppState::_toggleKeepOnTop() {

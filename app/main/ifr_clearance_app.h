@@ -46,7 +46,6 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   void _toggleDarkMode();
   QCoro::Task<> _saveDarkModeSetting(bool value);
   void setDarkMode(bool dark);
-  QCoro::Task<> _loadKeepOnTopSetting();
   void _toggleKeepOnTop();
   QCoro::Task<> _saveKeepOnTopSetting(bool value);
   void setKeepOnTop(bool keep);

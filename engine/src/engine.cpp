@@ -231,13 +231,11 @@ skyquill::engine::RendererCheck& rendererCheck() {
 struct SqEngine_ {
   std::unique_ptr<QGuiApplication> ownedApplication;
   QString assetsPath;
-  QString icuDataPath;
   QString appLibraryPath;
   QLibrary appLibrary;
   SqAppEntry entry = nullptr;
   std::vector<std::string> argumentStorage;
   std::vector<const char*> arguments;
-  std::vector<int> assetFontIds;
   QStringList assetFontFiles;
 
   // Lives on the GUI thread; frame notifications from the render thread are
@@ -268,8 +266,7 @@ struct SqEngine_ {
     assetFontFiles.clear();
     while (fonts.hasNext()) {
       assetFontFiles.push_back(fonts.next());
-      const int id = QFontDatabase::addApplicationFont(assetFontFiles.back());
-      if (id >= 0) assetFontIds.push_back(id);
+      QFontDatabase::addApplicationFont(assetFontFiles.back());
     }
   }
 
@@ -451,7 +448,6 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
     rendererCheck().start({engineLibraryPath()});
   }
   engine->assetsPath = resolveAgainstExecutable(fromPathChars(bundle->assetsPath));
-  engine->icuDataPath = resolveAgainstExecutable(fromPathChars(bundle->icuDataPath));
   engine->appLibraryPath = resolveAgainstExecutable(fromPathChars(bundle->appLibraryPath));
 
   engine->appLibrary.setFileName(engine->appLibraryPath);
@@ -579,7 +575,6 @@ SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine) {
   // Dropping the application fonts makes Qt read its font database again,
   // system fonts included; the asset fonts are then added back.
   QFontDatabase::removeAllApplicationFonts();
-  engine->assetFontIds.clear();
   engine->registerAssetFonts();
 }
 

@@ -11,8 +11,10 @@
 #include "win32_window.h"
 
 // The main window: a Win32Window that embeds the UI engine's view as its
-// child content. The engine sees every message first; the window shows
-// itself once the engine has drawn its first frame.
+// child content. Once the engine's view exists, each message is offered to
+// the engine before the window handles it (messages of the creation itself
+// come earlier, and the placement is kept at WM_DESTROY before the engine
+// is asked); the window shows itself once the engine has drawn its first frame.
 class HostWindow : public Win32Window {
  public:
   // The smallest client area, in logical units, at which every screen is

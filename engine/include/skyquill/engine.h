@@ -43,8 +43,8 @@ typedef struct SqView_* SqViewRef;
 // routine. The three paths are relative to the folder holding the executable.
 typedef struct SqAppBundle {
   const SqPathChar* assetsPath;
-  // Only passed on: the engine needs no Unicode data file and does not
-  // require this one to exist.
+  // Part of the bundle the host builds; the engine reads no Unicode data
+  // file, so this path is neither used nor required to exist.
   const SqPathChar* icuDataPath;
   const SqPathChar* appLibraryPath;
   // Empty or null runs the application's default entry routine.
