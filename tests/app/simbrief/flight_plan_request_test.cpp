@@ -228,13 +228,15 @@ class QtMessageCount {
 struct FetchEnds {
   int ended = 0;
   std::vector<std::string> failures;
+  std::vector<int> failedPresses;  // in the order they failed
 };
 
-QCoro::Task<> fetchCounting(FetchEnds* ends) {
+QCoro::Task<> fetchCounting(FetchEnds* ends, int press) {
   try {
     (void)co_await fetchFlightPlan(QStringLiteral("1234567"));
   } catch (const SimbriefError& error) {
     ends->failures.push_back(error.what());
+    ends->failedPresses.push_back(press);
   }
   ++ends->ended;
 }
@@ -254,7 +256,7 @@ TEST(FetchFlightPlan, AgainstASilentServerOnlyTheLatestFewWaitAndEndAtTheTimeout
 
   const QtMessageCount qtMessages;
   FetchEnds ends;
-  for (int i = 0; i < kPresses; ++i) (void)fetchCounting(&ends);
+  for (int i = 0; i < kPresses; ++i) (void)fetchCounting(&ends, i);
   QTest::qWait(500);
   const int descriptorsAdded = skyquill::testing::openDescriptors() - descriptorsBefore;
   const int threadsAdded = skyquill::testing::runningThreads() - threadsBefore;
@@ -268,6 +270,8 @@ TEST(FetchFlightPlan, AgainstASilentServerOnlyTheLatestFewWaitAndEndAtTheTimeout
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return ends.ended == kPresses; }, 5000));
   EXPECT_EQ(ends.failures.size(), 3u);
+  // The older presses gave way: the last three are the ones that waited.
+  EXPECT_EQ(ends.failedPresses, (std::vector<int>{kPresses - 3, kPresses - 2, kPresses - 1}));
   for (const std::string& failure : ends.failures) {
     EXPECT_NE(failure.find("did not answer"), std::string::npos) << failure;
     EXPECT_LE(failure.size(), 80u) << failure;
