@@ -130,7 +130,7 @@ QStringList keptFirstLooks(const QString& cacheHome) {
 // The first start draws its first frame offscreen and keeps it; the next
 // start shows the kept one. Neither shows an unpainted window.
 TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
-  if (server->display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server->display().isEmpty()) << "Xvfb could not be started to run the host on";
   const FirstLookCase& run = GetParam();
   QTemporaryDir configHome;
   QTemporaryDir cacheHome;
@@ -160,7 +160,7 @@ TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
 // window still never shows unpainted content.
 TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
   XServer server;
-  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   struct Spoiling {
     const char* what;
     std::function<QByteArray(const QByteArray&)> spoil;
@@ -201,7 +201,7 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
 // window still never shows unpainted content.
 TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
   XServer server;
-  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   struct Occupant {
     const char* what;
     bool fifo;
@@ -243,7 +243,7 @@ TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
 // in the last run): the kept frame of the other theme is never shown.
 TEST(HostFirstLookCache, FrameOfTheOtherThemeIsNotShown) {
   XServer server;
-  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   QTemporaryDir configHome;
   QTemporaryDir cacheHome;
   ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
@@ -263,7 +263,7 @@ TEST(HostFirstLookCache, FrameOfTheOtherThemeIsNotShown) {
 // frame of another scale before its own, on a first start or a later one.
 TEST(HostFirstLookCache, ScaledWindowShowsNoFrameOfAnotherScale) {
   XServer server;
-  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   for (const char* renderer : {"", "software"}) {
     SCOPED_TRACE(renderer[0] != '\0' ? renderer : "OpenGL");
     QTemporaryDir configHome;
@@ -285,7 +285,7 @@ TEST(HostFirstLookCache, ScaledWindowShowsNoFrameOfAnotherScale) {
 // (the kept one included), not only after a theme change.
 TEST(HostRaisedButtons, ShadowFromTheFirstFrameOn) {
   XServer server;
-  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   QTemporaryDir configHome;
   QTemporaryDir cacheHome;
   const QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");
@@ -304,7 +304,7 @@ TEST(HostRaisedButtons, ShadowFromTheFirstFrameOn) {
 // its frame beside the first, and neither replaces the other's.
 TEST(HostFirstLookCache, EachRendererKeepsItsOwnFrame) {
   XServer server;
-  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   QTemporaryDir configHome;
   QTemporaryDir cacheHome;
   auto start = [&](const char* renderer) {
@@ -327,7 +327,7 @@ TEST(HostFirstLookCache, EachRendererKeepsItsOwnFrame) {
 // is not kept, so that no later start shows it in place of the screen.
 TEST(HostFirstLookCache, BlankFirstFrameIsNotKept) {
   XServer server;
-  if (server.display().isEmpty()) GTEST_SKIP() << "no Xvfb to run the host on";
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   QTemporaryDir configHome;
   QTemporaryDir cacheHome;
   QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");

@@ -112,6 +112,22 @@ TEST_F(HomeScreen, TapOutsideAnyControlTakesTheFocusAway) {
   }
 }
 
+// Dragging the body's scroll bar is no tap outside the field: the pilot
+// scrolls to look at something while typing.
+TEST_F(HomeScreen, PressOnTheScrollBarKeepsTheFocusInTheField) {
+  app.window().resize(1280, 480);
+  app.settle();
+  QQuickItem* bar = app.item("bodyScrollBar");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->opacity() > 0; }, 2000));
+  app.typeInto("routeField", "DCT");
+  ASSERT_TRUE(app.item("routeField")->hasActiveFocus());
+  for (const double y : {0.1, 0.5, 0.9}) {
+    SCOPED_TRACE(y);
+    app.clickAt(bar->mapToScene(QPointF(bar->width() / 2, bar->height() * y)));
+    EXPECT_TRUE(app.item("routeField")->hasActiveFocus());
+  }
+}
+
 TEST_F(HomeScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
   app.typeInto("clearanceLimitField", "EDDF");
   QObject* context = qvariant_cast<QObject*>(app.topScreen()->property("context"));

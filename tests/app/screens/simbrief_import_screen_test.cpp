@@ -6,7 +6,6 @@
 #include "http_peer.h"
 #include "plan_fixture.h"
 
-#include "simbrief/flight_plan_reading.h"
 #include "widgets/text_holder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -95,43 +93,37 @@ TEST_F(SimbriefImport, SuccessFillsLimitAndRouteAndEmptiesAltitudeAndFrequency) 
 struct FailureCase {
   const char* name;
   HttpPeer::Answer answer;
-  bool showsFailure;  // else the import ends silently
+  const char* shown;  // the message in full; none: the import ends silently
 };
 
 TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
   const FailureCase cases[] = {
-      {"status 404", {.status = 404, .body = "Not found"}, false},
-      {"status 500", {.status = 500, .body = plan().body}, false},
+      {"status 404", {.status = 404, .body = "Not found"}, nullptr},
+      {"status 500", {.status = 500, .body = plan().body}, nullptr},
       {"status 407 asking for proxy credentials",
        {.status = 407, .body = "", .headers = {{"Proxy-Authenticate", R"(Basic realm="proxy")"}}},
-       false},
-      {"status 302 without Location", {.status = 302, .body = plan().body}, false},
-      {"plan without destination", plan(""), true},
+       nullptr},
+      {"status 302 without Location", {.status = 302, .body = plan().body}, nullptr},
+      {"plan without destination", plan(""),
+       "Fehler beim Laden der SimBrief Daten: The flight plan has no \"destination\""},
       // The reason is shown, not the megabyte it broke off in.
       {"a route cut off after 1 MiB",
        {.status = 200, .body = R"({"general":{"route":")" + QByteArray(1 << 20, 'A')},
-       true},
+       "Fehler beim Laden der SimBrief Daten: Invalid JSON at byte 1048597: Missing a closing quotation mark in "
+       "string."},
   };
   for (const FailureCase& importCase : cases) {
     SCOPED_TRACE(importCase.name);
     simbrief.answer = importCase.answer;
     const int closedBefore = simbrief.closedConnections();
     app.click("loadSimbriefButton");
-    if (importCase.showsFailure) {
-      std::string description;
-      try {
-        simbrief::readFlightPlan(importCase.answer.body, importCase.answer.contentType.value_or(""));
-      } catch (const std::exception& error) {
-        description = error.what();
-      }
-      ASSERT_FALSE(description.empty());
+    if (importCase.shown != nullptr) {
       // The plan is read after the connection has closed: the import is
       // over once its own message shows, not the previous case's.
-      const QString expected = kFailurePrefix + QString::fromStdString(description);
+      const QString expected = QString::fromUtf8(importCase.shown);
       ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
       EXPECT_TRUE(QTest::qWaitFor([&] { return app.shownMessage() == expected; }))
           << "shown: " << app.shownMessage().toStdString();
-      EXPECT_LE(app.shownMessage().size(), kFailurePrefix.size() + 120);
     } else {
       // The import is over once its client has closed the connection.
       ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
@@ -237,6 +229,27 @@ TEST_F(SimbriefImport, OfTwoQuickPressesTheLaterResponseWins) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return homeEntries().clearanceLimit == "LSZH"; }));
   EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
   EXPECT_EQ(app.shownMessage(), kSuccess);
+}
+
+// While three imports wait, a fourth press makes the oldest give way (its
+// connection is closed and it shows nothing): the newest one is the import
+// the pilot gets.
+TEST_F(SimbriefImport, ANewPressWhileThreeWaitMakesTheOldestGiveWay) {
+  simbrief.hold = true;
+  for (int press = 0; press < 3; ++press) app.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 3; }));
+  EXPECT_EQ(simbrief.closedConnections(), 0);
+
+  app.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 4; })) << "the newest press was refused";
+  ASSERT_TRUE(simbrief.waitForClosedConnections(1)) << "the oldest import did not give way";
+  app.settle();
+  EXPECT_EQ(app.shownMessage(), "");
+
+  simbrief.release(3, plan(R"("destination": {"icao_code": "LOWW"})"));
+  ASSERT_TRUE(app.waitForMessage());
+  EXPECT_EQ(app.shownMessage(), kSuccess);
+  EXPECT_EQ(homeEntries(), (HomeEntries{"LOWW", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
 }
 
 // A server that accepts and never answers: however often the pilot presses,

@@ -40,7 +40,7 @@ class RefusedContent : public SettingsFolderTest, public ::testing::WithParamInt
 TEST_P(RefusedContent, FailsEveryLoadWithOneLineAndLeavesTheFileAlone) {
   writeFile(GetParam().content);
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    const Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+    const TaskOutcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
     ASSERT_TRUE(outcome.error) << "attempt " << attempt;
     EXPECT_EQ(outcome.error->find('\n'), std::string::npos) << *outcome.error;
     EXPECT_LT(outcome.error->size(), 400u) << "the reason, not the data";
@@ -72,7 +72,7 @@ TEST_F(SettingsFolderTest, ARefusedFileInADeepFolderIsNamedInAShortLine) {
   file.write("{broken");
   file.close();
 
-  const Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+  const TaskOutcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
   ASSERT_TRUE(outcome.error);
   const QString line = QString::fromStdString(*outcome.error);
   // With the import's own words in front, two lines of the message bar.
@@ -161,7 +161,7 @@ class FifoRelease {
 TEST_F(SettingsFolderTest, AFifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_TRUE(QDir().mkpath(folder()));
   ASSERT_EQ(::mkfifo(QFile::encodeName(filePath()).constData(), 0600), 0);
-  Outcome<SettingsStore*> outcome;
+  TaskOutcome<SettingsStore*> outcome;
   bool blocked = false;
   {
     FifoRelease release(QFile::encodeName(filePath()).toStdString());
@@ -191,7 +191,7 @@ TEST_F(SettingsFolderTest, ASymlinkToADeviceIsRefusedWithoutReadingIt) {
   ASSERT_TRUE(QDir().mkpath(folder()));
   ASSERT_TRUE(QFile::link("/dev/zero", filePath()));
   const qint64 readBefore = bytesReadByThisProcess();
-  const Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+  const TaskOutcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
   const qint64 readDuringLoad = bytesReadByThisProcess() - readBefore;
   EXPECT_TRUE(outcome.error);
   EXPECT_LT(readDuringLoad, 1024 * 1024) << "bytes read from /dev/zero";

@@ -93,9 +93,21 @@ Child startWriter(const char* self, bool once) {
   return child;
 }
 
-// Everything the child wrote to stdout; call once it has ended.
-std::string drain(int output) {
+// Reads the child's stdout until it has announced its first write (or has
+// ended); returns what it read.
+std::string readFirstAnnouncement(int output) {
   std::string text;
+  char buffer[256];
+  while (text.find('\n') == std::string::npos) {
+    const ssize_t n = ::read(output, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// Everything the child wrote to stdout; call once it has ended.
+std::string drain(int output, std::string text = {}) {
   char buffer[4096];
   for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) {
     text.append(buffer, static_cast<std::size_t>(n));
@@ -137,17 +149,23 @@ int runKills(const char* self, int kills) {
   }
 
   std::mt19937 random(20261221);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 60'000);
+  // Most kills wait for the first write to begin, so that they land among
+  // writes however long the child takes to start; the others may also cut
+  // the loading.
+  std::uniform_int_distribution<int> delayMicroseconds(0, 20'000);
+  std::bernoulli_distribution waitForWriting(0.75);
   long fileId = 0;  // the write whose content the file holds
   int survived = 0;
   int duringWrites = 0;  // kills that came after the first write began
+  int cutWrites = 0;     // kills that left the last announced write undone
   for (int kill = 1; kill <= kills; ++kill) {
     Child child = startWriter(self, false);
+    const std::string before = waitForWriting(random) ? readFirstAnnouncement(child.output) : std::string();
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
     ::kill(child.pid, SIGKILL);
     int status = 0;
     ::waitpid(child.pid, &status, 0);
-    const long announced = lastAnnounced(drain(child.output));
+    const long announced = lastAnnounced(drain(child.output, before));
 
     const QByteArray content = readAll(path);
     // Old: the file before the cut write. New: the file after it.
@@ -164,6 +182,7 @@ int runKills(const char* self, int kills) {
     }
     ++survived;
     duringWrites += announced >= 0 ? 1 : 0;
+    cutWrites += announced >= 0 && fileId == oldId ? 1 : 0;
   }
 
   // Temporaries left by the kills go at the next start once they are stale.
@@ -182,14 +201,20 @@ int runKills(const char* self, int kills) {
       WIFEXITED(status) && WEXITSTATUS(status) == 0 && readAll(path) == contentAfterWrite(fileId + 1);
 
   std::printf(
-      "kills survived: %d of %d (%d during writes, %ld writes completed); "
+      "kills survived: %d of %d (%d during writes, %d cut a write, %ld writes completed); "
       "temporaries left by kills: %lld, after the next start: %lld\n",
-      survived, kills, duringWrites, fileId, static_cast<long long>(leftovers.size()),
+      survived, kills, duringWrites, cutWrites, fileId, static_cast<long long>(leftovers.size()),
       static_cast<long long>(remaining.size()));
   if (!lastWriteOk) {
     std::printf("the run after the kills did not write the next value\n");
   }
-  return survived == kills && remaining.isEmpty() && lastWriteOk ? 0 : 1;
+  // Kills that all missed the writes would prove nothing: the writer writes
+  // without a pause, so most kills that wait for its first write cut one.
+  const bool enoughCut = cutWrites >= kills / 4;
+  if (!enoughCut) {
+    std::printf("only %d of %d kills cut a write (at least %d must)\n", cutWrites, kills, kills / 4);
+  }
+  return survived == kills && remaining.isEmpty() && lastWriteOk && enoughCut ? 0 : 1;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class LoadFails : public SettingsFolderTest, public ::testing::WithParamInterfac
 TEST_P(LoadFails, OnEveryCallAndLeavesTheFileAsItWas) {
   writeFile(GetParam().content);
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    const Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+    const TaskOutcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
     EXPECT_TRUE(outcome.error) << "attempt " << attempt;
     EXPECT_FALSE(outcome.value) << "attempt " << attempt;
   }
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsFolderTest, AFileThatCannotBeReadFailsTheLoad) {
   ASSERT_TRUE(QDir().mkpath(filePath()));  // a folder where the file should be
-  const Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+  const TaskOutcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
   EXPECT_TRUE(outcome.error);
 }
 
@@ -179,9 +179,9 @@ class CountingFolderTest : public SettingsFolderTest {
 
 TEST_F(CountingFolderTest, CallersDuringALoadShareItAndLaterCallersGetTheLoadedStore) {
   writeFile(R"({"sq.pref.isDarkMode":true})");
-  QCoro::Task<Outcome<SettingsStore*>> first = settle(SettingsStore::shared());
-  QCoro::Task<Outcome<SettingsStore*>> second = settle(SettingsStore::shared());
-  QCoro::Task<Outcome<SettingsStore*>> third = settle(SettingsStore::shared());
+  QCoro::Task<TaskOutcome<SettingsStore*>> first = settle(SettingsStore::shared());
+  QCoro::Task<TaskOutcome<SettingsStore*>> second = settle(SettingsStore::shared());
+  QCoro::Task<TaskOutcome<SettingsStore*>> third = settle(SettingsStore::shared());
   EXPECT_FALSE(first.isReady()) << "the load should not finish inside the caller's step";
 
   SettingsStore* store = *QCoro::waitFor(first).value;
@@ -196,8 +196,8 @@ TEST_F(CountingFolderTest, CallersDuringALoadShareItAndLaterCallersGetTheLoadedS
 
 TEST_F(CountingFolderTest, AFailedLoadReachesEveryWaiterAndTheNextCallLoadsAgain) {
   writeFile(R"({"sq.pref.isDarkMode":)");
-  QCoro::Task<Outcome<SettingsStore*>> first = settle(SettingsStore::shared());
-  QCoro::Task<Outcome<SettingsStore*>> second = settle(SettingsStore::shared());
+  QCoro::Task<TaskOutcome<SettingsStore*>> first = settle(SettingsStore::shared());
+  QCoro::Task<TaskOutcome<SettingsStore*>> second = settle(SettingsStore::shared());
   EXPECT_TRUE(QCoro::waitFor(first).error);
   EXPECT_TRUE(QCoro::waitFor(second).error);
   EXPECT_EQ(folderLookups, 1);
@@ -221,7 +221,7 @@ class WithBackends : public SettingsFolderTest, public ::testing::WithParamInter
 TEST_P(WithBackends, TheLoadFailsOrLoadsEmpty) {
   writeFile(R"({"sq.pref.isDarkMode":true})");
   GetParam().arrange();
-  const Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+  const TaskOutcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
   if (GetParam().loads) {
     ASSERT_TRUE(outcome.value);
     EXPECT_EQ((*outcome.value)->boolValue("isDarkMode"), std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "settings/settings_backends.h"
 #include "settings/settings_store.h"
+#include "task_outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,6 @@
 #include <unistd.h>
 
 namespace skyquill::testing {
-
-// What a task ended with. QCoro::waitFor never returns from a task that
-// throws, so tests wait for this instead.
-template <typename T>
-struct Outcome {
-  std::optional<T> value;
-  std::optional<std::string> error;
-};
-
-template <typename T>
-QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task) {
-  Outcome<T> outcome;
-  try {
-    outcome.value = co_await task;
-  } catch (const std::exception& error) {
-    outcome.error = error.what();
-  }
-  co_return outcome;
-}
-
-template <typename T>
-Outcome<T> outcomeOf(QCoro::Task<T> task) {
-  return QCoro::waitFor(settle(std::move(task)));
-}
 
 // Catches what is written to standard output (file descriptor 1) between
 // construction and text(). Only what was flushed shows up.
@@ -124,7 +101,7 @@ class SettingsFolderTest : public ::testing::Test {
 
   // The shared store; a failed load fails the test.
   SettingsStore& loadedStore() {
-    Outcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
+    TaskOutcome<SettingsStore*> outcome = outcomeOf(SettingsStore::shared());
     if (!outcome.value || !*outcome.value) {
       throw std::runtime_error("loading the settings failed: " + outcome.error.value_or("no store"));
     }

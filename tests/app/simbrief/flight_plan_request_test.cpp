@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include "http_peer.h"
-#include "process_counts.h"
 #include "outcome.h"
 #include "plan_fixture.h"
 #include "simbrief/flight_plan_request.h"
@@ -203,77 +202,6 @@ TEST(FetchFlightPlan, ClosesItsConnectionOnceTheResponseIsRead) {
   EXPECT_TRUE(matches(outcome, yields("LSZH", "ANEKI1L"))) << outcome;
   EXPECT_EQ(peer.openedConnections(), 1);
   EXPECT_TRUE(peer.waitForClosedConnections(1));
-}
-
-// Counts the messages that Qt prints (warnings and worse) while it lives.
-class QtMessageCount {
- public:
-  QtMessageCount() {
-    count_ = 0;
-    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-      if (type != QtDebugMsg && type != QtInfoMsg) {
-        ++count_;
-        std::cout << "Qt: " << text.toStdString() << "\n";
-      }
-    });
-  }
-  ~QtMessageCount() { qInstallMessageHandler(previous_); }
-  int count() const { return count_; }
-
- private:
-  static inline int count_ = 0;
-  QtMessageHandler previous_;
-};
-
-struct FetchEnds {
-  int ended = 0;
-  std::vector<std::string> failures;
-};
-
-QCoro::Task<> fetchCounting(FetchEnds* ends) {
-  try {
-    (void)co_await fetchFlightPlan(QStringLiteral("1234567"));
-  } catch (const SimbriefError& error) {
-    ends->failures.push_back(error.what());
-  }
-  ++ends->ended;
-}
-
-// A server that accepts and never answers, and many presses in a row: only
-// the latest few fetches wait for it (the older ones end without a
-// response), threads and descriptors stay few, and the waiting ones fail at
-// the transfer timeout with a short reason.
-TEST(FetchFlightPlan, AgainstASilentServerOnlyTheLatestFewWaitAndEndAtTheTimeout) {
-  constexpr int kPresses = 50;
-  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", "1500");
-  HttpPeer silent;
-  silent.hold = true;
-  qputenv("SKYQUILL_SIMBRIEF_URL", silent.baseUrl().toUtf8());
-  const int descriptorsBefore = skyquill::testing::openDescriptors();
-  const int threadsBefore = skyquill::testing::runningThreads();
-
-  const QtMessageCount qtMessages;
-  FetchEnds ends;
-  for (int i = 0; i < kPresses; ++i) (void)fetchCounting(&ends);
-  QTest::qWait(500);
-  const int descriptorsAdded = skyquill::testing::openDescriptors() - descriptorsBefore;
-  const int threadsAdded = skyquill::testing::runningThreads() - threadsBefore;
-  std::cout << "after " << kPresses << " fetches: " << kPresses - ends.ended << " pending, " << silent.openConnections()
-            << " connections open, " << descriptorsAdded << " descriptors and " << threadsAdded << " threads added\n";
-  EXPECT_LE(kPresses - ends.ended, 3);
-  EXPECT_TRUE(ends.failures.empty()) << ends.failures.front();
-  EXPECT_LE(silent.openConnections(), 3);
-  EXPECT_LE(descriptorsAdded, 12);
-  EXPECT_LE(threadsAdded, 4);
-
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ends.ended == kPresses; }, 5000));
-  EXPECT_EQ(ends.failures.size(), 3u);
-  for (const std::string& failure : ends.failures) {
-    EXPECT_NE(failure.find("did not answer"), std::string::npos) << failure;
-    EXPECT_LE(failure.size(), 80u) << failure;
-  }
-  EXPECT_EQ(qtMessages.count(), 0) << "fetches that gave way or timed out are ended quietly";
-  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "http_peer.h"
-#include "process_counts.h"
 
 namespace skyquill {
 namespace {
@@ -50,46 +49,6 @@ QCoro::Task<Outcome> settle(UsageBackend backend, QString collection, json field
 
 Outcome post(const QString& baseUrl, const QString& collection = QStringLiteral("SkyquillUsage")) {
   return QCoro::waitFor(settle(UsageBackend(baseUrl), collection, usageRecordFields(usageTimestampMillis())));
-}
-
-QCoro::Task<> postCounting(QString baseUrl, int* ended) {
-  try {
-    co_await UsageBackend(baseUrl).createRecord(QStringLiteral("SkyquillUsage"),
-                                                usageRecordFields(usageTimestampMillis()));
-  } catch (const UsageBackendError&) {
-  }
-  ++*ended;
-}
-
-// A server that accepts and never answers, and 600 summary openings in a
-// row: only a few reports are ever under way (the rest are dropped at once),
-// those end at the transfer timeout, and threads and descriptors stay few.
-TEST(UsageBackend, ReportsToASilentServerStayFewAndEndAtTheTimeout) {
-  constexpr int kOpenings = 600;
-  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", "1500");
-  HttpPeer silent;
-  silent.hold = true;
-  const int descriptorsBefore = testing::openDescriptors();
-  const int threadsBefore = testing::runningThreads();
-
-  int ended = 0;
-  for (int i = 0; i < kOpenings; ++i) (void)postCounting(silent.baseUrl(), &ended);
-  // Let every report that is let through reach the server.
-  QTest::qWait(500);
-  const int pending = kOpenings - ended;
-  const int descriptorsAdded = testing::openDescriptors() - descriptorsBefore;
-  const int threadsAdded = testing::runningThreads() - threadsBefore;
-  std::cout << "after " << kOpenings << " openings: " << pending << " reports pending, " << silent.openConnections()
-            << " connections open, " << descriptorsAdded << " descriptors and " << threadsAdded << " threads added\n";
-  EXPECT_LE(pending, 4);
-  EXPECT_LE(silent.openConnections(), 4);
-  EXPECT_LE(descriptorsAdded, 16);
-  EXPECT_LE(threadsAdded, 5);
-
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ended == kOpenings; }, 5000)) << kOpenings - ended << " still pending";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() == 0; }, 2000));
-  EXPECT_LE(testing::openDescriptors() - descriptorsBefore, 2);
-  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
 }
 
 TEST(UsageBackend, RecordsUrlJoinsWithOneSlashAndEncodesTheCollection) {

@@ -1,0 +1,117 @@
+// The shared HTTP code against a server that accepts and never answers: how
+// many requests wait, which of many quick ones they are, and how they end.
+
+#include "core/http_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+#include "http_peer.h"
+#include "process_counts.h"
+
+namespace skyquill::testing {
+namespace {
+
+// Counts the messages that Qt prints (warnings and worse) while it lives.
+class QtMessageCount {
+ public:
+  QtMessageCount() {
+    count_ = 0;
+    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type != QtDebugMsg && type != QtInfoMsg) {
+        ++count_;
+        std::cout << "Qt: " << text.toStdString() << "\n";
+      }
+    });
+  }
+  ~QtMessageCount() { qInstallMessageHandler(previous_); }
+  int count() const { return count_; }
+
+ private:
+  static inline int count_ = 0;
+  QtMessageHandler previous_;
+};
+
+struct SendEnd {
+  bool ended = false;
+  std::optional<HttpReply> reply;  // none: refused, or gave way
+};
+
+QCoro::Task<> sendRecording(HttpExchanges* exchanges, QUrl url, HttpMethod method, SendEnd* end) {
+  end->reply = co_await exchanges->send(QNetworkRequest(url), method, method == HttpMethod::Post ? "{}" : "");
+  end->ended = true;
+}
+
+// Many requests in a row, more than may be under way at once: the oldest few
+// wait when a full set refuses new ones, the newest few when the oldest give
+// way; the others end at once without a reply. The few that wait end at the
+// idle limit with a short reason, quietly, and nothing of theirs stays open.
+TEST(HttpExchanges, AgainstASilentServerOnlyAFewWaitAndEndAtTheIdleLimit) {
+  using WhenFull = HttpExchanges::WhenFull;
+  const struct {
+    const char* name;
+    WhenFull whenFull;
+    int maxInFlight;
+    int requests;
+    HttpMethod method;
+    int firstWaiting;  // the requests from here to firstWaiting + maxInFlight wait
+  } cases[] = {
+      {"refusing new ones, as usage reports do", WhenFull::RefuseNew, 4, 600, HttpMethod::Post, 0},
+      {"the oldest giving way, as imports do", WhenFull::AbortOldest, 3, 50, HttpMethod::Get, 47},
+  };
+  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpPeer silent;
+    silent.hold = true;
+    HttpExchanges exchanges(c.maxInFlight, c.whenFull, {.idle = std::chrono::milliseconds(1500)});
+    const int descriptorsBefore = openDescriptors();
+    const int threadsBefore = runningThreads();
+    const QtMessageCount qtMessages;
+
+    std::vector<SendEnd> ends(size_t(c.requests));
+    for (SendEnd& end : ends) (void)sendRecording(&exchanges, QUrl(silent.baseUrl()), c.method, &end);
+    const auto endedCount = [&] {
+      return int(std::count_if(ends.begin(), ends.end(), [](auto& e) { return e.ended; }));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endedCount() == c.requests - c.maxInFlight; }, 2000)) << endedCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() == c.maxInFlight; }, 2000))
+        << silent.openConnections();
+    const int descriptorsAdded = openDescriptors() - descriptorsBefore;
+    const int threadsAdded = runningThreads() - threadsBefore;
+    std::cout << c.name << ": after " << c.requests << " requests, " << c.requests - endedCount() << " waiting, "
+              << silent.openConnections() << " connections open, " << descriptorsAdded << " descriptors and "
+              << threadsAdded << " threads added\n";
+    EXPECT_EQ(exchanges.inFlight(), c.maxInFlight);
+    EXPECT_LE(descriptorsAdded, 4 * c.maxInFlight);
+    EXPECT_LE(threadsAdded, c.maxInFlight + 1);
+    for (int i = 0; i < c.requests; ++i) {
+      const bool waits = i >= c.firstWaiting && i < c.firstWaiting + c.maxInFlight;
+      EXPECT_EQ(ends[size_t(i)].ended, !waits) << "request " << i;
+      if (!waits) EXPECT_FALSE(ends[size_t(i)].reply) << "request " << i;
+    }
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endedCount() == c.requests; }, 5000));
+    for (int i = c.firstWaiting; i < c.firstWaiting + c.maxInFlight; ++i) {
+      const std::optional<HttpReply>& reply = ends[size_t(i)].reply;
+      ASSERT_TRUE(reply) << "request " << i;
+      EXPECT_EQ(reply->error, QNetworkReply::OperationCanceledError);
+      EXPECT_EQ(reply->errorText, QStringLiteral("The server did not answer for 1.5 s"));
+      EXPECT_EQ(reply->status, 0);
+    }
+    EXPECT_EQ(exchanges.inFlight(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() == 0; }, 2000));
+    EXPECT_LE(openDescriptors() - descriptorsBefore, 2);
+    EXPECT_EQ(qtMessages.count(), 0) << "requests that gave way or timed out are ended quietly";
+  }
+}
+
+}  // namespace
+}  // namespace skyquill::testing
