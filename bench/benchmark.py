@@ -90,7 +90,9 @@ PROGRAMS = [("Skyquill", HOST, True), ("R2", HOME_REFERENCE, False), ("one butto
 
 
 def start_xvfb():
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+    # Abstract socket only: another namespace's server cannot take its socket file.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
+                             "-nolisten", "tcp", "-nolisten", "unix"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     number = xvfb.stdout.readline().decode().strip()
     if not number:
