@@ -1,6 +1,7 @@
 // Reads SimBrief-sized flight plans (1.4 and 1.9 MB) over and over and
-// prints the median time, the same for python3's json.loads on the same bytes,
-// and the peak heap that one read adds on top of the body. Not a test:
+// prints the median time, the same for python3's json.loads on the same bytes
+// and for nlohmann's lexer alone (the least that reading with nlohmann would
+// take), and the peak heap that one read adds on top of the body. Not a test:
 // figures depend on the machine.
 //
 // The heap is counted by interposing malloc and friends (glibc), so both
@@ -177,6 +178,7 @@ void compareWithPython(const char* label, const QByteArray& body) {
   constexpr int kRounds = 7;
   constexpr int kRunsPerRound = 15;
   std::vector<double> readTimes;
+  std::vector<double> lexTimes;
   std::vector<double> pythonTimes;
   long long peakExtra = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -184,13 +186,16 @@ void compareWithPython(const char* label, const QByteArray& body) {
         measure([&] { return skyquill::simbrief::readFlightPlan(body, "application/json; charset=utf-8"); },
                 kRunsPerRound, &readTimes);
     peakExtra = std::max(peakExtra, figures.peakExtraBytes);
+    measure([&] { return lexOnly(body); }, kRunsPerRound, &lexTimes);
     const std::vector<double> loads = pythonLoadTimes(body, kRunsPerRound);
     pythonTimes.insert(pythonTimes.end(), loads.begin(), loads.end());
   }
   const double read = median(readTimes);
+  const double lex = median(lexTimes);
   const double python = median(pythonTimes);
-  std::printf("%-10s %9.2f MB %10.2f ms %12.2f ms %8.2f %12.2f\n", label, body.size() / 1e6, read, python,
-              python > 0 ? read / python : 0.0, double(peakExtra) / double(body.size()));
+  std::printf("%-10s %9.2f MB %10.2f ms %12.2f ms %8.2f %12.2f %10.2f ms %8.2f\n", label, body.size() / 1e6, read,
+              python, python > 0 ? read / python : 0.0, double(peakExtra) / double(body.size()), lex,
+              python > 0 ? lex / python : 0.0);
 }
 
 }  // namespace
@@ -209,8 +214,8 @@ int main() {
   std::printf(
       "Reading a plan (charset=utf-8) against python3's json.loads on the same bytes:\n"
       "medians of 7 interleaved rounds of 15; heap is the peak added by one read.\n\n");
-  std::printf("%-10s %12s %13s %15s %8s %12s\n", "plan", "size", "readFlightPlan", "json.loads", "ratio",
-              "heap / body");
+  std::printf("%-10s %12s %13s %15s %8s %12s %13s %8s\n", "plan", "size", "readFlightPlan", "json.loads", "ratio",
+              "heap / body", "nlohmann lex", "ratio");
   compareWithPython("long-haul", plan14);
   compareWithPython("larger", body);
 

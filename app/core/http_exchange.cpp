@@ -48,6 +48,9 @@ class OneShotBody final : public QIODevice {
 // up in memory faster than it is checked against the limit.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
 
+// Well below Qt's default of 50.
+constexpr int kMaxRedirects = 5;
+
 QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'g', 3); }
 
 }  // namespace
@@ -86,6 +89,8 @@ QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest reques
 
   const Limits limits = effectiveLimits();
   request.setTransferTimeout(int(limits.idle.count()));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setMaximumRedirectsAllowed(kMaxRedirects);
   // Destroyed after the manager, which may still read it until then.
   OneShotBody upload(body);
   auto manager = std::make_unique<QNetworkAccessManager>();

@@ -15,7 +15,8 @@
 
 namespace skyquill {
 
-// What is kept of a reply once its network client is gone.
+// What is kept of a reply once its network client is gone: the final one,
+// after any redirects.
 struct HttpReply {
   QNetworkReply::NetworkError error = QNetworkReply::NoError;
   QString errorText;       // for a limit that ended the transfer: a short reason of our own
@@ -28,9 +29,10 @@ enum class HttpMethod { Get, Post };
 
 // The requests of one kind (imports, usage reports): each is sent on a
 // network client of its own, which (with its connection and its thread) is
-// closed before the reply is handed back, whatever the outcome. Each request
-// goes out once: a connection that drops before the reply is a failure, never
-// a reason to send it again. A host under the reserved top-level name
+// closed before the reply is handed back, whatever the outcome. Redirects are
+// followed, at most 5 and never to a less safe scheme (which ones of a POST,
+// Qt decides). Each request goes out once: a connection that drops before the
+// reply is a failure, never a reason to send it again. A host under the reserved top-level name
 // "invalid" fails at once, without a lookup. At most `maxInFlight` requests
 // are under way at once; when that many are, a new one is either refused or
 // makes the oldest one give way.

@@ -16,4 +16,13 @@ QString simbriefBaseUrl() { return fromEnvironmentOr("SKYQUILL_SIMBRIEF_URL", SK
 
 QString usageBackendBaseUrl() { return fromEnvironmentOr("SKYQUILL_USAGE_URL", SKYQUILL_USAGE_BASE_URL); }
 
+QUrl serviceUrl(const QString& baseUrl, const QString& encodedPath) {
+  QUrl url(baseUrl);
+  // Encoded both ways, so that an escape such as %2F stays one.
+  QString path = url.path(QUrl::FullyEncoded);
+  if (path.endsWith(u'/')) path.chop(1);
+  url.setPath(path + encodedPath, QUrl::TolerantMode);
+  return url;
+}
+
 }  // namespace skyquill

@@ -49,7 +49,7 @@ QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
       co_await _saveSimbriefIdToPrefs();
       if (!self) co_return;
     }
-    const std::optional<simbrief::FetchResponse> response = co_await simbrief::fetchFlightPlan(simbriefId_->text());
+    const std::optional<HttpReply> response = co_await simbrief::fetchFlightPlan(simbriefId_->text());
     if (!self) co_return;
     // No response: a later press took this one's place.
     if (!response || response->status != 200) co_return;

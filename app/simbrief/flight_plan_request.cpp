@@ -12,8 +12,6 @@
 namespace skyquill::simbrief {
 namespace {
 
-constexpr int kMaxRedirects = 5;
-
 // Errors of the transfer itself (connection, name lookup, TLS, time-out,
 // redirects that could not be followed, a body broken off), as opposed to
 // the errors that Qt derives from a status such as 404, 407 or a 302
@@ -33,10 +31,7 @@ HttpExchanges& flightPlanExchanges() {
 }
 
 QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
-  QUrl url(baseUrl);
-  QString path = url.path();
-  if (path.endsWith(u'/')) path.chop(1);
-  url.setPath(path + QStringLiteral("/api/xml.fetcher.php"));
+  QUrl url = serviceUrl(baseUrl, QStringLiteral("/api/xml.fetcher.php"));
 
   // QUrlQuery leaves "+" and "=" of a value alone and reads "%" as an escape,
   // so hand it the value already percent-encoded (everything but unreserved).
@@ -51,12 +46,9 @@ QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId) {
   return url;
 }
 
-QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
-  QNetworkRequest request(fetcherUrl(simbriefBaseUrl(), pilotId));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setMaximumRedirectsAllowed(kMaxRedirects);
-
-  const std::optional<HttpReply> answer = co_await flightPlanExchanges().send(request, HttpMethod::Get);
+QCoro::Task<std::optional<HttpReply>> fetchFlightPlan(QString pilotId) {
+  std::optional<HttpReply> answer =
+      co_await flightPlanExchanges().send(QNetworkRequest(fetcherUrl(simbriefBaseUrl(), pilotId)), HttpMethod::Get);
   if (!answer) co_return std::nullopt;
   const HttpReply& reply = *answer;
   // Only a complete 200 response is a plan; any other response that arrived
@@ -67,7 +59,7 @@ QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId) {
     throw SimbriefError(reply.error != QNetworkReply::NoError ? reply.errorText.toStdString()
                                                               : "The server sent no HTTP status");
   }
-  co_return FetchResponse{.status = reply.status, .body = reply.body, .contentType = reply.contentType};
+  co_return answer;
 }
 
 }  // namespace skyquill::simbrief

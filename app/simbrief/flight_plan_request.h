@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -20,26 +19,19 @@ namespace skyquill::simbrief {
 // parameters nor start a fragment. A path in baseUrl is kept as a prefix.
 QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId);
 
-// The final response of a fetch, whatever its status code.
-struct FetchResponse {
-  int status = 0;
-  QByteArray body;
-  QByteArray contentType;  // the raw Content-Type header; empty when absent
-};
-
 // The largest response body an import takes: 16 MiB, four times the largest
 // real plans.
 inline constexpr qint64 kMaxPlanBytes = 16 * 1024 * 1024;
 
 // One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a network client of
 // its own (closed once the response is read), following at most 5 redirects,
-// sent once. Every HTTP status comes back as a FetchResponse; network,
+// sent once. Every HTTP status comes back as the reply; network,
 // name-lookup and TLS failures, too many redirects, a connection dropped
 // before the response, a server that sends nothing for 20 s, a response
 // still unfinished after 60 s and a body over kMaxPlanBytes throw
 // SimbriefError with a short description. Only the latest 3 fetches wait for
 // their answers: an older one gives way and yields nothing.
-QCoro::Task<std::optional<FetchResponse>> fetchFlightPlan(QString pilotId);
+QCoro::Task<std::optional<HttpReply>> fetchFlightPlan(QString pilotId);
 
 // The exchanges that carry the fetches: presses of "Load SimBrief Data" are
 // never refused, but only the latest few wait for an answer, as a later

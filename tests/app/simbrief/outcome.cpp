@@ -11,13 +11,13 @@
 namespace skyquill::simbrief::testing {
 namespace {
 
-using FetchResult = std::variant<std::monostate, FetchResponse, std::string>;
+using FetchResult = std::variant<std::monostate, HttpReply, std::string>;
 
 // QCoro::waitFor never returns when the awaited task throws, so the failure
 // is caught inside and handed out as a value.
 QCoro::Task<FetchResult> fetchCatching(QString pilotId) {
   try {
-    std::optional<FetchResponse> response = co_await fetchFlightPlan(std::move(pilotId));
+    std::optional<HttpReply> response = co_await fetchFlightPlan(std::move(pilotId));
     if (!response) co_return std::string("gave way to a later fetch");
     co_return std::move(*response);
   } catch (const SimbriefError& error) {
@@ -71,7 +71,7 @@ Outcome fetchOutcome(const QString& baseUrl, const QString& pilotId) {
   if (const auto* failure = std::get_if<std::string>(&result)) {
     return {.kind = Outcome::Kind::Failure, .failure = *failure};
   }
-  const auto& response = std::get<FetchResponse>(result);
+  const auto& response = std::get<HttpReply>(result);
   if (response.status != 200) return returnsStatus(response.status);
   return readOutcome(response.body, response.contentType);
 }
