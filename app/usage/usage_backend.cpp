@@ -3,12 +3,9 @@
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QUrl>
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 #include "core/http_exchange.h"
@@ -16,19 +13,19 @@
 namespace skyquill {
 namespace {
 
-// Whether a reply body describes a stored record: a JSON object, or nothing.
-bool isRecord(const QByteArray& body) {
-  if (body.isEmpty()) return true;
-  // Read as UTF-8 text, malformed sequences replaced.
-  const nlohmann::json parsed =
-      nlohmann::json::parse(QString::fromUtf8(body).toStdString(), nullptr, /*allow_exceptions=*/false);
-  return parsed.is_object();
+// Empty -> null; JSON -> its value; anything else -> the text as a string.
+nlohmann::json parseBody(const QByteArray& bytes) {
+  // Decoding through QString replaces malformed UTF-8, so the text we keep
+  // can always be serialised again.
+  const std::string text = QString::fromUtf8(bytes).toStdString();
+  if (text.empty()) return nullptr;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return nlohmann::json(text);
+  return parsed;
 }
 
-QNetworkRequest recordRequest(const QString& baseUrl, const QString& collection) {
-  QNetworkRequest request(serviceUrl(baseUrl, QStringLiteral("/api/collections/") +
-                                                  QString::fromLatin1(QUrl::toPercentEncoding(collection)) +
-                                                  QStringLiteral("/records")));
+QNetworkRequest recordRequest(const QUrl& url) {
+  QNetworkRequest request(url);
   // Set as raw headers so that Qt adds no parameter to either value.
   request.setRawHeader("Content-Type", "application/json");
   request.setRawHeader("Accept-Language", "en-US");
@@ -43,25 +40,42 @@ HttpExchanges& reportExchanges() {
 
 // A free coroutine so that nothing in it refers to the UsageBackend, whose
 // owner (a summary screen) may be gone before the reply arrives.
-QCoro::Task<> postRecord(QNetworkRequest request, QByteArray body) {
+QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
   // A network client of its own: no connection outlives the request, and it
   // is gone before anyone sees the outcome.
-  const std::optional<HttpReply> answer = co_await reportExchanges().send(request, HttpMethod::Post, body);
-  if (!answer) throw std::runtime_error("Usage report dropped: too many under way");
+  const std::optional<HttpReply> answer = co_await reportExchanges().send(recordRequest(url), HttpMethod::Post, body);
+  if (!answer) throw UsageBackendError("Usage report dropped: too many under way", 0, nullptr);
   const HttpReply& reply = *answer;
-  if (reply.status >= 400) throw std::runtime_error("Usage backend answered HTTP " + std::to_string(reply.status));
-  if (reply.error != QNetworkReply::NoError) {
-    throw std::runtime_error("Usage backend not reached: " + reply.errorText.toStdString());
+
+  nlohmann::json parsed = parseBody(reply.body);
+  if (reply.status >= 400) {
+    throw UsageBackendError("Usage backend answered HTTP " + std::to_string(reply.status), reply.status,
+                            std::move(parsed));
   }
-  if (!isRecord(reply.body)) throw std::runtime_error("Usage backend's reply is not a record");
+  if (reply.error != QNetworkReply::NoError) {
+    throw UsageBackendError("Usage backend not reached: " + reply.errorText.toStdString(), 0, std::move(parsed));
+  }
+  if (parsed.is_null()) co_return nlohmann::json::object();
+  if (!parsed.is_object()) {
+    throw UsageBackendError("Usage backend's reply is not a record", reply.status, std::move(parsed));
+  }
+  co_return parsed;
 }
 
 }  // namespace
 
+UsageBackendError::UsageBackendError(const std::string& message, int status, nlohmann::json body)
+    : std::runtime_error(message), status_(status), body_(std::move(body)) {}
+
 UsageBackend::UsageBackend(QString baseUrl) : baseUrl_(std::move(baseUrl)) {}
 
-QCoro::Task<> UsageBackend::createRecord(QString collection, nlohmann::json fields) const {
-  return postRecord(recordRequest(baseUrl_, collection), QByteArray::fromStdString(fields.dump()));
+QCoro::Task<nlohmann::json> UsageBackend::createRecord(QString collection, nlohmann::json fields) const {
+  return postRecord(recordsUrl(baseUrl_, collection), QByteArray::fromStdString(fields.dump()));
+}
+
+QUrl UsageBackend::recordsUrl(const QString& baseUrl, const QString& collection) {
+  return serviceUrl(baseUrl, QStringLiteral("/api/collections/") +
+                                 QString::fromLatin1(QUrl::toPercentEncoding(collection)) + QStringLiteral("/records"));
 }
 
 qint64 usageTimestampMillis() {

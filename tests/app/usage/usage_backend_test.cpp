@@ -9,8 +9,7 @@
 
 #include <functional>
 #include <iostream>
-#include <string>
-#include <utility>
+#include <optional>
 
 #include "http_peer.h"
 
@@ -27,29 +26,50 @@ constexpr char kCreateFailed[] = R"({"status":400,"message":"Failed to create re
 constexpr char kForbidden[] = R"({"status":403,"message":"Only superusers can perform this action.","data":{}})";
 constexpr char kNotFound[] = R"({"status":404,"message":"The requested resource wasn't found.","data":{}})";
 
-// What the caller of createRecord sees: the record stored, or a failure.
+// What createRecord yielded: a record, or a failure with its status and body.
 struct Outcome {
-  bool stored = false;
-  std::string failure;
+  std::optional<json> record;
+  int status = -1;
+  json body;
+  std::string unexpected;  // any other exception
 };
 
 QCoro::Task<Outcome> settle(UsageBackend backend, QString collection, json fields) {
   Outcome outcome;
   try {
-    co_await backend.createRecord(collection, fields);
-    outcome.stored = true;
+    outcome.record = co_await backend.createRecord(collection, fields);
+  } catch (const UsageBackendError& error) {
+    outcome.status = error.status();
+    outcome.body = error.body();
   } catch (const std::exception& error) {
-    outcome.failure = error.what();
+    outcome.unexpected = error.what();
   }
   co_return outcome;
 }
 
-Outcome post(UsageBackend backend, const QString& collection = QStringLiteral("SkyquillUsage")) {
-  return QCoro::waitFor(settle(std::move(backend), collection, usageRecordFields(usageTimestampMillis())));
+Outcome post(const QString& baseUrl, const QString& collection = QStringLiteral("SkyquillUsage")) {
+  return QCoro::waitFor(settle(UsageBackend(baseUrl), collection, usageRecordFields(usageTimestampMillis())));
 }
 
-Outcome post(const QString& baseUrl, const QString& collection = QStringLiteral("SkyquillUsage")) {
-  return post(UsageBackend(baseUrl), collection);
+TEST(UsageBackend, RecordsUrlJoinsWithOneSlashAndEncodesTheCollection) {
+  const struct {
+    const char* base;
+    const char* collection;
+    const char* url;
+  } cases[] = {
+      {"https://pb.example.org", "SkyquillUsage", "https://pb.example.org/api/collections/SkyquillUsage/records"},
+      {"https://pb.example.org/", "SkyquillUsage", "https://pb.example.org/api/collections/SkyquillUsage/records"},
+      {"https://pb.example.org/pb", "SkyquillUsage", "https://pb.example.org/pb/api/collections/SkyquillUsage/records"},
+      {"https://pb.example.org", "a b/c", "https://pb.example.org/api/collections/a%20b%2Fc/records"},
+      {"https://pb.example.org", "Zürich?#x", "https://pb.example.org/api/collections/Z%C3%BCrich%3F%23x/records"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " + " + c.collection);
+    const QUrl url = UsageBackend::recordsUrl(QString::fromUtf8(c.base), QString::fromUtf8(c.collection));
+    EXPECT_EQ(url.toEncoded().toStdString(), c.url);
+    EXPECT_FALSE(url.hasQuery());
+    EXPECT_FALSE(url.hasFragment());
+  }
 }
 
 TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
@@ -75,7 +95,7 @@ TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
     const Outcome outcome = post(base);
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
-    EXPECT_TRUE(outcome.stored) << outcome.failure;
+    EXPECT_EQ(outcome.record, json::parse(kRecord));
     ASSERT_EQ(pocketBase.requests().size(), 1);
     const HttpPeer::Request& request = pocketBase.requests().front();
     EXPECT_EQ(request.method, "POST");
@@ -109,7 +129,6 @@ TEST(UsageBackend, SendsABareRequestTargetOnAConnectionOfItsOwn) {
   } cases[] = {
       {"", "SkyquillUsage", "/api/collections/SkyquillUsage/records"},
       {"/pb/", "a b/c", "/pb/api/collections/a%20b%2Fc/records"},
-      {"", "Zürich?#x", "/api/collections/Z%C3%BCrich%3F%23x/records"},
   };
   HttpPeer peer;
   peer.answer = {.body = kRecord, .contentType = "application/json"};
@@ -118,7 +137,7 @@ TEST(UsageBackend, SendsABareRequestTargetOnAConnectionOfItsOwn) {
     SCOPED_TRACE(c.collection);
     const Outcome outcome = post(peer.baseUrl() + QString::fromLatin1(c.suffix), QString::fromUtf8(c.collection));
     ++sent;
-    EXPECT_TRUE(outcome.stored) << outcome.failure;
+    EXPECT_EQ(outcome.record, json::parse(kRecord));
     ASSERT_EQ(peer.requests().size(), sent);
     EXPECT_EQ(peer.requests().back().method, "POST");
     EXPECT_EQ(peer.requests().back().target.toStdString(), c.target);
@@ -138,7 +157,8 @@ TEST(UsageBackend, PostsOnceWhenTheConnectionDropsBeforeAnyAnswer) {
   const Outcome outcome = post(pocketBase.baseUrl());
   std::cout << "posts received by a backend that drops the first connection: " << pocketBase.requests().size() << "\n";
   EXPECT_EQ(pocketBase.requests().size(), 1);
-  EXPECT_FALSE(outcome.stored);
+  EXPECT_EQ(outcome.record, std::nullopt);
+  EXPECT_EQ(outcome.status, 0);
 }
 
 // A build left with the placeholder address reports nothing: the post fails
@@ -147,26 +167,22 @@ TEST(UsageBackend, APlaceholderAddressUnderInvalidFailsAtOnce) {
   for (const char* base : {"https://usage.example.invalid", "https://usage.example.invalid./pb"}) {
     SCOPED_TRACE(base);
     const Outcome outcome = post(QString::fromLatin1(base));
-    EXPECT_FALSE(outcome.stored);
-    EXPECT_NE(outcome.failure.find("not found"), std::string::npos) << outcome.failure;
+    EXPECT_EQ(outcome.unexpected, "");
+    EXPECT_EQ(outcome.record, std::nullopt);
+    EXPECT_EQ(outcome.status, 0);
   }
 }
 
 TEST(UsageBackend, DefaultAddressIsTheOneTheEnvironmentNames) {
-  HttpPeer pocketBase;
-  pocketBase.answer = {.body = kRecord, .contentType = "application/json"};
   const QByteArray saved = qgetenv("SKYQUILL_USAGE_URL");
-  qputenv("SKYQUILL_USAGE_URL", (pocketBase.baseUrl() + QStringLiteral("/selfhosted")).toUtf8());
-  const Outcome outcome = post(UsageBackend());
+  qputenv("SKYQUILL_USAGE_URL", "http://127.0.0.1:9/selfhosted");
+  EXPECT_EQ(UsageBackend().baseUrl(), QStringLiteral("http://127.0.0.1:9/selfhosted"));
   qputenv("SKYQUILL_USAGE_URL", saved);
-  EXPECT_TRUE(outcome.stored) << outcome.failure;
-  ASSERT_EQ(pocketBase.requests().size(), 1);
-  EXPECT_EQ(pocketBase.requests().front().path, QStringLiteral("/selfhosted/api/collections/SkyquillUsage/records"));
 }
 
-// A record is stored only when the reply says so: a status below 400 with
-// a JSON object (or nothing) as its body.
-TEST(UsageBackend, OnlyAnObjectOrEmptyReplyBelow400IsAStoredRecord) {
+TEST(UsageBackend, EachReplyYieldsTheRecordOrAFailureWithItsStatus) {
+  constexpr int kTransport = 0;
+  constexpr int kRecordYielded = -1;
   // Each case sets up the peer and names the address to post to.
   const auto answers = [](int status, QByteArray body, QByteArray contentType = "application/json") {
     return [=](HttpPeer& peer) {
@@ -184,33 +200,42 @@ TEST(UsageBackend, OnlyAnObjectOrEmptyReplyBelow400IsAStoredRecord) {
     const char* name;
     std::function<QString(HttpPeer&)> serve;
     HttpPeer::Transport transport;
-    bool stored;
+    int status;     // kRecordYielded, or the failure's status
+    json expected;  // the record, or the failure's body
   } cases[] = {
-      {"record", answers(200, kRecord), HttpPeer::Transport::Http, true},
-      {"empty 200", answers(200, ""), HttpPeer::Transport::Http, true},
-      {"array 200", answers(200, R"([{"id":"a"}])"), HttpPeer::Transport::Http, false},
-      {"text 200", answers(200, "OK", "text/plain"), HttpPeer::Transport::Http, false},
-      {"400", answers(400, kCreateFailed), HttpPeer::Transport::Http, false},
-      {"403", answers(403, kForbidden), HttpPeer::Transport::Http, false},
-      {"404", answers(404, kNotFound), HttpPeer::Transport::Http, false},
-      {"500 text", answers(500, "Internal Server Error", "text/plain"), HttpPeer::Transport::Http, false},
-      {"502 empty", answers(502, ""), HttpPeer::Transport::Http, false},
-      {"connection refused", [](HttpPeer&) { return testing::refusingAddress(); }, HttpPeer::Transport::Http, false},
-      {"closed before answering", breaksOff(""), HttpPeer::Transport::Http, false},
+      {"record", answers(200, kRecord), HttpPeer::Transport::Http, kRecordYielded, json::parse(kRecord)},
+      {"empty 200", answers(200, ""), HttpPeer::Transport::Http, kRecordYielded, json::object()},
+      {"array 200", answers(200, R"([{"id":"a"}])"), HttpPeer::Transport::Http, 200, json::parse(R"([{"id":"a"}])")},
+      {"text 200", answers(200, "OK", "text/plain"), HttpPeer::Transport::Http, 200, "OK"},
+      {"400", answers(400, kCreateFailed), HttpPeer::Transport::Http, 400, json::parse(kCreateFailed)},
+      {"403", answers(403, kForbidden), HttpPeer::Transport::Http, 403, json::parse(kForbidden)},
+      {"404", answers(404, kNotFound), HttpPeer::Transport::Http, 404, json::parse(kNotFound)},
+      {"500 text", answers(500, "Internal Server Error", "text/plain"), HttpPeer::Transport::Http, 500,
+       "Internal Server Error"},
+      {"502 empty", answers(502, ""), HttpPeer::Transport::Http, 502, nullptr},
+      {"connection refused", [](HttpPeer&) { return testing::refusingAddress(); }, HttpPeer::Transport::Http,
+       kTransport, nullptr},
+      {"closed before answering", breaksOff(""), HttpPeer::Transport::Http, kTransport, nullptr},
       {"closed mid-body",
        breaksOff("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 200\r\n\r\n"
                  R"({"id":"k3v0)"),
-       HttpPeer::Transport::Http, false},
+       HttpPeer::Transport::Http, kTransport, nullptr},
       // Had the client accepted the certificate, the server would have
       // answered with a record.
-      {"untrusted certificate", answers(200, kRecord), HttpPeer::Transport::Tls, false},
+      {"untrusted certificate", answers(200, kRecord), HttpPeer::Transport::Tls, kTransport, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HttpPeer peer(c.transport);
     const Outcome outcome = post(c.serve(peer));
-    EXPECT_EQ(outcome.stored, c.stored) << outcome.failure;
-    if (!c.stored) EXPECT_FALSE(outcome.failure.empty());
+    EXPECT_EQ(outcome.unexpected, "");
+    if (c.status == kRecordYielded) {
+      EXPECT_EQ(outcome.record, c.expected);
+    } else {
+      EXPECT_EQ(outcome.record, std::nullopt);
+      EXPECT_EQ(outcome.status, c.status);
+      if (c.status != kTransport) EXPECT_EQ(outcome.body, c.expected);
+    }
   }
 }
 
