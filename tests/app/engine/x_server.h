@@ -16,10 +16,9 @@ class XServer {
   XServer() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) return;
-    process_.start(xvfb,
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                    QStringLiteral("-nolisten"), QStringLiteral("unix")});
+    process_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix")});
     if (!process_.waitForStarted(5000)) return;
     for (int i = 0; i < 50 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
     const QByteArray number = process_.readLine().trimmed();
