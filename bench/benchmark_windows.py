@@ -311,7 +311,7 @@ def main():
         print_table(warm)
         print(f"\nThe prefix's processes at rest, 3 s before each pair of runs: {cell(rest)} ms of CPU.")
         if first:
-            print(f"\nFirst start, each program in a new prefix ({FIRST_STARTS} run each):\n")
+            print(f"\nFirst start, each program in a new prefix ({FIRST_STARTS} run{'s' if FIRST_STARTS != 1 else ''} each):\n")
             print_table(first)
     finally:
         xvfb.terminate()
