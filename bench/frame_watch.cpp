@@ -3,7 +3,7 @@
 // and every frame that reaches the window afterwards (X Damage).
 //
 //   frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted]
-//               -- PROGRAM [ARGS...]
+//               [--name TITLE] -- PROGRAM [ARGS...]
 //
 // Prints key=value lines on standard output, flushed as they happen:
 //   pid=P exec_monotonic_ns=T     the program was started at T (CLOCK_MONOTONIC)
@@ -21,7 +21,10 @@
 // With --until-painted the looks end at the first drawn one, so that frames
 // are timed without looks in between. With --stop-after-ms the program is
 // terminated that long after the map;
-// otherwise the watch ends when the program exits.
+// otherwise the watch ends when the program exits. With --name the watched
+// window is the first top-level mapped with that title (WM_NAME), not the
+// first mapped at all: under Wine the processes of the prefix map windows of
+// their own.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -103,6 +106,14 @@ void dump(const Look& look, int width, int height, const char* path) {
   std::fclose(file);
 }
 
+bool hasName(Display* display, Window window, const char* wanted) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) == 0 || name == nullptr) return false;
+  const bool same = std::strcmp(name, wanted) == 0;
+  XFree(name);
+  return same;
+}
+
 bool waitForEvent(Display* display, int timeoutMs) {
   if (XPending(display) > 0) return true;
   pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
@@ -116,6 +127,7 @@ int main(int argc, char** argv) {
   const char* dumpPath = nullptr;
   int probeX = -1, probeY = -1;
   bool untilPainted = false;
+  const char* wantedName = nullptr;
   int first = 1;
   for (; first < argc; ++first) {
     if (std::strcmp(argv[first], "--") == 0) {
@@ -128,12 +140,14 @@ int main(int argc, char** argv) {
       dumpPath = argv[++first];
     else if (std::strcmp(argv[first], "--until-painted") == 0)
       untilPainted = true;
+    else if (std::strcmp(argv[first], "--name") == 0 && first + 1 < argc)
+      wantedName = argv[++first];
     else if (std::strcmp(argv[first], "--probe") == 0 && first + 1 < argc)
       std::sscanf(argv[++first], "%d,%d", &probeX, &probeY);
     else {
       std::fprintf(stderr,
-                   "usage: frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted] -- "
-                   "PROGRAM [ARGS...]\n");
+                   "usage: frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted] "
+                   "[--name TITLE] -- PROGRAM [ARGS...]\n");
       return 2;
     }
   }
@@ -205,6 +219,7 @@ int main(int argc, char** argv) {
         if (event.type == MapNotify && window == 0 && !event.xmap.override_redirect) {
           XWindowAttributes attributes;
           if (!XGetWindowAttributes(display, event.xmap.window, &attributes)) continue;
+          if (wantedName != nullptr && !hasName(display, event.xmap.window, wantedName)) continue;
           window = event.xmap.window;
           width = attributes.width;
           height = attributes.height;

@@ -2,6 +2,7 @@
 // the plain way: one QML file of the Material style's stock controls, loaded
 // by QQmlApplicationEngine, with the same fonts and window size. No settings,
 // no network, no kept first frame.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -13,8 +14,9 @@
 int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   QQuickStyle::setStyle(QStringLiteral("Material"));
-  // The font files that Skyquill ships, from the same build.
-  const QDir fonts(QStringLiteral(SKYQUILL_ASSETS_DIR "/fonts"));
+  // The font files that Skyquill ships, from the same build (on Windows a
+  // copy beside the program: the folder's path is relative to it there).
+  const QDir fonts(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(SKYQUILL_ASSETS_DIR "/fonts")));
   for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
     QFontDatabase::addApplicationFont(fonts.filePath(name));
   QFont font = QGuiApplication::font();

@@ -17,3 +17,15 @@ configure() {
   cmake "${fresh[@]}" -S "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)" -B "$build_dir" "$@" || return
   printf '%s\n' "$wanted" >"$stamp"
 }
+
+# configure_windows_program BUILD_DIR SDK_PREFIX: the cross build of the whole
+# program against the Windows Qt SDK (Release, no tests), as staged and shipped.
+configure_windows_program() {
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  configure "$1" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$2" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -dumpmachine)/cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DSKYQUILL_WITH_QT=ON -DBUILD_TESTING=OFF
+}
