@@ -56,7 +56,9 @@ PROGRAMS = [("Skyquill", STAGE, "skyquill.exe", "skyquill"),
 
 
 def start_xvfb():
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+    # Abstract socket only: another namespace's server cannot take its socket file.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24",
+                             "-nolisten", "tcp", "-nolisten", "unix"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     number = xvfb.stdout.readline().decode().strip()
     if not number:
