@@ -74,7 +74,7 @@ Page {
         // scrolling.
         ScrollBar.vertical: ScrollBar {
             objectName: "bodyScrollBar"
-            policy: body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: body.height > 0 && body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
         ColumnLayout {
