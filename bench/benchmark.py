@@ -47,7 +47,7 @@ press shows whether the import held a frame back (the plan is read on the UI thr
 
 Environment: RUNS (5), IDLE_SECONDS (10), ROUND_TRIPS (200; 0 skips the long session),
 IMPORT_RUNS (5; 0 skips the import), TOGGLE_RUNS (RUNS; 0 skips the theme toggle), INSTRUCTIONS (1),
-SKYQUILL_STAGE (build/stage: another staged folder to measure).
+SKYQUILL_STAGE (build/stage: another staged folder to measure), RENDERER (OpenGL or software: that one alone).
 """
 import http.server
 import json
@@ -73,7 +73,9 @@ IMPORT_RUNS = int(os.environ.get("IMPORT_RUNS", "5"))
 TOGGLE_RUNS = int(os.environ.get("TOGGLE_RUNS", str(RUNS)))
 INSTRUCTIONS = int(os.environ.get("INSTRUCTIONS", "1"))
 TICKS = os.sysconf("SC_CLK_TCK")
-RENDERERS = [("OpenGL", None), ("software", "software")]
+# RENDERER=OpenGL or RENDERER=software measures that renderer alone.
+RENDERERS = [(name, backend) for name, backend in [("OpenGL", None), ("software", "software")]
+             if os.environ.get("RENDERER", name) == name]
 
 # Where things are in Skyquill's 1280 x 720 window at the screen's origin.
 CLEARANCE_LIMIT = (640, 457)      # home screen, not scrolled

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skyquill
@@ -44,19 +43,17 @@ Card {
             y: card.value.length > 0 ? 0 : (field.height - height) / 2
         }
 
-        // Made on the first right-click: most runs open no field's menu.
-        property TextFieldMenu editMenu: null
+        // Made from its file on the first right-click: most runs open no
+        // field's menu, and then the menu and its controls are never loaded
+        // (typed loosely for that: naming its type would load it here).
+        property var editMenu: null
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: {
                 if (!field.editMenu)
-                    field.editMenu = editMenuComponent.createObject(field, { field: field })
+                    field.editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(field, { field: field })
                 field.editMenu.openAt(point.position)
             }
-        }
-        Component {
-            id: editMenuComponent
-            TextFieldMenu {}
         }
     }
 }

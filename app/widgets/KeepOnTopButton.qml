@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Skyquill
 
 // Keeps the window above all others, or no longer: a filled pin while it
@@ -15,9 +15,12 @@ IconButton {
     Accessible.name: "Keep on top"
     Accessible.checkable: true
     Accessible.checked: kept
-    ToolTip.visible: hovered || visualFocus
-    ToolTip.delay: 600
-    ToolTip.text: "Keep on top"
+    // The attached tool tip of the template type: the same shared tip of the
+    // style, made when first shown, without the style's ToolTip file loaded
+    // with the button at every start.
+    T.ToolTip.visible: hovered || visualFocus
+    T.ToolTip.delay: 600
+    T.ToolTip.text: "Keep on top"
 
     // The font has the filled pin only; the outlined one is that glyph's
     // rim in the icon colour, its inside in the colour behind it.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
 import Skyquill
 
@@ -70,18 +69,17 @@ TextField {
         Behavior on y { NumberAnimation { duration: 120 } }
     }
 
-    // Made on the first right-click: most runs open no field's menu.
-    property TextFieldMenu editMenu: null
+    // Made from its file on the first right-click: most runs open no field's
+    // menu, and then the menu and its controls are never even loaded (typed
+    // loosely for that: naming its type would load it with this file).
+    property var editMenu: null
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: {
             if (!control.editMenu)
-                control.editMenu = editMenuComponent.createObject(control, { field: control, history: ruleBinding })
+                control.editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(
+                            control, { field: control, history: ruleBinding })
             control.editMenu.openAt(point.position)
         }
-    }
-    Component {
-        id: editMenuComponent
-        TextFieldMenu {}
     }
 }

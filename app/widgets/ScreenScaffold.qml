@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skyquill
@@ -74,7 +73,7 @@ Page {
         // scrolling.
         ScrollBar.vertical: ScrollBar {
             objectName: "bodyScrollBar"
-            policy: body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: body.height > 0 && body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
         ColumnLayout {

@@ -375,6 +375,9 @@ bool runApp(void* engineContext, const char* rootUrl) {
   auto* engine = static_cast<SqEngine_*>(engineContext);
   if (engine == nullptr || !engine->view || engine->rootInstalled || rootUrl == nullptr) return false;
   QQuickView* view = engine->view;
+  // The root is made at the view's size rather than sized after it is
+  // complete: what it builds on completion is laid out once, at that size.
+  view->setInitialProperties({{QStringLiteral("width"), view->width()}, {QStringLiteral("height"), view->height()}});
   view->setSource(QUrl(QString::fromUtf8(rootUrl)));
   if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {
     for (const QQmlError& error : view->errors()) std::cerr << qPrintable(error.toString()) << '\n';

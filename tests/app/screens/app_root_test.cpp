@@ -168,6 +168,12 @@ TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("Accessible.name")).evaluate().toString(),
             "Keep on top");
   EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("ToolTip.text")).evaluate().toString(), "Keep on top");
+  // With the keyboard's focus on it the style's tool tip shows that text.
+  pin->forceActiveFocus(Qt::TabFocusReason);
+  QQmlExpression shownTip(qmlContext(pin), pin, QStringLiteral("ToolTip.toolTip.visible ? ToolTip.toolTip.text : ''"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownTip.evaluate().toString() == "Keep on top"; }, 5000));
+  app->item("spareFocus")->forceActiveFocus();
+  app->settle();
   // Beside the theme button, on its left, in the same bar.
   const QRectF pinBox = pin->mapRectToScene(pin->boundingRect());
   const QRectF themeBox = theme->mapRectToScene(theme->boundingRect());

@@ -112,6 +112,19 @@ TEST_F(HomeScreen, TapOutsideAnyControlTakesTheFocusAway) {
   }
 }
 
+// The screen fits the window it opens in: no scroll bar shows at start, not
+// even one that fades out again (the style keeps a bar that was in sight
+// for seconds before it fades).
+TEST_F(HomeScreen, NoScrollBarShowsAtStartWhereTheScreenFits) {
+  QQuickItem* body = app.item("body");
+  QQuickItem* bar = app.item("bodyScrollBar");
+  ASSERT_LE(body->property("contentHeight").toReal(), body->height());
+  EXPECT_NE(bar->property("policy").toInt(), 2 /* ScrollBar.AlwaysOn */);
+  auto* handle = qvariant_cast<QQuickItem*>(bar->property("contentItem"));
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->opacity(), 0.0);
+}
+
 // Dragging the body's scroll bar is no tap outside the field: the pilot
 // scrolls to look at something while typing.
 TEST_F(HomeScreen, PressOnTheScrollBarKeepsTheFocusInTheField) {
