@@ -28,7 +28,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.tint(root.Window.window ? root.Window.window.color : "white",
-                       (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground)
+                       Themes.of(root.Material.theme).pageBackground)
     }
 
     StackView {
