@@ -399,10 +399,11 @@ void setKeepAbove(void* engineContext, bool above) {
 
 void destroyEngine(SqEngine_* engine) {
   if (engine == nullptr) return;
-  // The frame being kept is written out, and the pool's idle threads end,
-  // while the process is whole. On Windows, leaving main ends every other
-  // thread first, and Qt's pool then waits for its threads at unload for
-  // ever: the process hangs with its window gone.
+  // The work started in the background (the frame being kept, the renderer
+  // trial) is finished before the engine is gone: the Windows host ends the
+  // process as soon as this returns (runner/windows/main.cpp), which would
+  // cut a write short. Waiting here does not keep the exit from hanging;
+  // ending the process does.
   QThreadPool::globalInstance()->waitForDone();
   rendererCheck().wait();
   engine->qml.reset();
