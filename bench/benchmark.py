@@ -45,9 +45,15 @@ Then the import: "Load SimBrief Data" against a local server that answers with a
 and the message bar slides in: the longest gap between two frames in the 500 ms after the
 press shows whether the import held a frame back (the plan is read on the UI thread).
 
+Last the two micro-benchmarks, which scripts/benchmark builds by name (they are left out of the
+usual build): build/bench/simbrief_read_benchmark, reading a SimBrief-sized plan beside python3's
+json.loads on the same bytes (the ratio is the reader's goal), and build/bench/settings_load_benchmark,
+loading the settings store from a file of 100,000 members.
+
 Environment: RUNS (5), IDLE_SECONDS (10), ROUND_TRIPS (200; 0 skips the long session),
 IMPORT_RUNS (5; 0 skips the import), TOGGLE_RUNS (RUNS; 0 skips the theme toggle), INSTRUCTIONS (1),
-SKYQUILL_STAGE (build/stage: another staged folder to measure), RENDERER (OpenGL or software: that one alone).
+MICRO (1; 0 skips the micro-benchmarks), SKYQUILL_STAGE (build/stage: another staged folder to measure),
+RENDERER (OpenGL or software: that one alone).
 """
 import http.server
 import json
@@ -66,12 +72,15 @@ HOST = os.path.join(STAGE, "skyquill")
 REFERENCE = os.path.join(ROOT, "build/bench/benchmark_reference")
 HOME_REFERENCE = os.path.join(ROOT, "build/bench/home_reference")
 WATCH = os.path.join(ROOT, "build/bench/frame_watch")
+MICRO_BENCHMARKS = [os.path.join(ROOT, "build/bench", name)
+                    for name in ("simbrief_read_benchmark", "settings_load_benchmark")]
 RUNS = int(os.environ.get("RUNS", "5"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 ROUND_TRIPS = int(os.environ.get("ROUND_TRIPS", "200"))
 IMPORT_RUNS = int(os.environ.get("IMPORT_RUNS", "5"))
 TOGGLE_RUNS = int(os.environ.get("TOGGLE_RUNS", str(RUNS)))
 INSTRUCTIONS = int(os.environ.get("INSTRUCTIONS", "1"))
+MICRO = int(os.environ.get("MICRO", "1"))
 TICKS = os.sysconf("SC_CLK_TCK")
 # RENDERER=OpenGL or RENDERER=software measures that renderer alone.
 RENDERERS = [(name, backend) for name, backend in [("OpenGL", None), ("software", "software")]
@@ -566,9 +575,9 @@ def start_up():
 
 
 def main():
-    for path in (HOST, HOME_REFERENCE, REFERENCE, WATCH):
+    for path in (HOST, HOME_REFERENCE, REFERENCE, WATCH, *(MICRO_BENCHMARKS if MICRO > 0 else [])):
         if not os.access(path, os.X_OK):
-            sys.exit(f"benchmark: {path} is missing; build first")
+            sys.exit(f"benchmark: {path} is missing; build first (scripts/benchmark does)")
     if RUNS > 0:
         start_up()
 
@@ -598,6 +607,15 @@ def main():
             rss = long_session(renderer)
             print(f"| {name} | {rss[10]:.1f} | {rss[ROUND_TRIPS]:.1f} | {rss[ROUND_TRIPS] - rss[10]:+.1f} |")
     sizes()
+    if MICRO > 0:
+        micro_benchmarks()
+
+
+def micro_benchmarks():
+    """Runs each micro-benchmark as it is and prints what it prints."""
+    for program in MICRO_BENCHMARKS:
+        print(f"\n{os.path.basename(program)}:\n", flush=True)
+        subprocess.run([program], check=True)
 
 
 def qt_version():

@@ -7,13 +7,10 @@ include_guard(GLOBAL)
 set(SKYQUILL_HOST_INCLUDE_DIR "/usr/include" CACHE PATH
     "Where a cross build copies header-only libraries from")
 
-# skyquill_header_only_include(VAR FOLDER): VAR := an include folder that
-# holds FOLDER (e.g. rapidjson) and nothing else of the build machine.
+# skyquill_header_only_include(VAR FOLDER), in a cross build: VAR := an
+# include folder that holds FOLDER (e.g. rapidjson) and nothing else of the
+# build machine.
 function(skyquill_header_only_include out_var folder)
-  if(NOT CMAKE_CROSSCOMPILING)
-    set(${out_var} "${SKYQUILL_HOST_INCLUDE_DIR}" PARENT_SCOPE)
-    return()
-  endif()
   if(NOT IS_DIRECTORY "${SKYQUILL_HOST_INCLUDE_DIR}/${folder}")
     message(FATAL_ERROR "No ${SKYQUILL_HOST_INCLUDE_DIR}/${folder} for the cross build")
   endif()

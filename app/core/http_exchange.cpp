@@ -64,14 +64,6 @@ bool isReservedInvalidHost(const QString& host) {
 HttpExchanges::HttpExchanges(int maxInFlight, WhenFull whenFull, Limits limits)
     : maxInFlight_(maxInFlight), whenFull_(whenFull), limits_(limits) {}
 
-HttpExchanges::Limits HttpExchanges::effectiveLimits() const {
-  Limits limits = limits_;
-  bool ok = false;
-  const int fromEnvironment = qEnvironmentVariableIntValue("SKYQUILL_TRANSFER_TIMEOUT_MS", &ok);
-  if (ok && fromEnvironment > 0) limits.idle = std::chrono::milliseconds(fromEnvironment);
-  return limits;
-}
-
 QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest request, HttpMethod method, QByteArray body) {
   if (isReservedInvalidHost(request.url().host())) {
     co_return HttpReply{.error = QNetworkReply::HostNotFoundError,
@@ -87,7 +79,7 @@ QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest reques
   const auto transfer = std::make_shared<Transfer>();
   inFlight_.push_back(transfer);
 
-  const Limits limits = effectiveLimits();
+  const Limits limits = limits_;
   request.setTransferTimeout(int(limits.idle.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(kMaxRedirects);

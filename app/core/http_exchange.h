@@ -72,9 +72,6 @@ class HttpExchanges {
     Ending ending = Ending::Open;
   };
 
-  // The limits, with the idle one from SKYQUILL_TRANSFER_TIMEOUT_MS when set.
-  Limits effectiveLimits() const;
-
   int maxInFlight_;
   WhenFull whenFull_;
   Limits limits_;

@@ -10,13 +10,13 @@ Item {
 
     IFRClearanceAppState { id: appState }
 
-    // The theme drawn follows the state's flag. Every colour of the window
+    // The theme drawn follows the context's flag. Every colour of the window
     // hangs on this one property, so a change is one repaint in which text
     // and what it stands on change together. The state starts with the
     // stored flag, so the first frame is already in the stored theme.
-    Material.theme: appState.darkMode ? Material.Dark : Material.Light
+    Material.theme: appState.context.darkMode ? Material.Dark : Material.Light
     // The engine keeps the first frame for the next start under this key.
-    readonly property string firstLookKey: appState.darkMode ? "dark" : "light"
+    readonly property string firstLookKey: appState.context.darkMode ? "dark" : "light"
     Accessible.name: appState.title
 
     // The page colour, painted here once for every screen: the screens
@@ -27,7 +27,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.tint(root.Window.window ? root.Window.window.color : "white",
-                       (root.Material.theme === Material.Dark ? Themes.dark : Themes.light).pageBackground)
+                       Themes.of(root.Material.theme).pageBackground)
     }
 
     StackView {

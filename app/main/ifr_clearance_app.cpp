@@ -52,17 +52,16 @@ IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
     : QObject(parent),
       context_(new ScreenContext([this] { _toggleDarkMode(); }, [this] { _toggleKeepOnTop(); }, this)) {
   const StoredChoices stored = storedChoicesNow();
-  _darkMode = stored.darkMode;
-  context_->setDarkMode(_darkMode);
+  context_->setDarkMode(stored.darkMode);
   setKeepOnTop(stored.keepOnTop);
   saveAfterToggles_.setSingleShot(true);
   saveAfterToggles_.setInterval(kSaveDelay);
-  connect(&saveAfterToggles_, &QTimer::timeout, this, [this] { startDetached(_saveDarkModeSetting(_darkMode)); });
+  connect(&saveAfterToggles_, &QTimer::timeout, this, [this] { startDetached(_saveDarkModeSetting(darkMode())); });
 }
 
 IFRClearanceAppState::~IFRClearanceAppState() {
   // With the store loaded the write finishes before this returns.
-  if (saveAfterToggles_.isActive()) startDetached(_saveDarkModeSetting(_darkMode));
+  if (saveAfterToggles_.isActive()) startDetached(_saveDarkModeSetting(darkMode()));
 }
 
 void IFRClearanceAppState::componentComplete() { startDetached(_loadDarkModeSetting()); }
@@ -71,14 +70,14 @@ QCoro::Task<> IFRClearanceAppState::_loadDarkModeSetting() {
   QPointer<IFRClearanceAppState> self(this);
   SettingsStore* store = co_await SettingsStore::shared();
   if (!self) co_return;
-  setDarkMode(store->boolValue(QStringLiteral("isDarkMode")).value_or(false));
+  context_->setDarkMode(store->boolValue(QStringLiteral("isDarkMode")).value_or(false));
   // The keep-on-top choice comes with the same load: a file the store
   // refuses is reported once, not once for each choice.
   setKeepOnTop(store->boolValue(kKeepOnTopKey).value_or(false));
 }
 
 void IFRClearanceAppState::_toggleDarkMode() {
-  setDarkMode(!_darkMode);
+  context_->setDarkMode(!darkMode());
   saveAfterToggles_.start();
 }
 
@@ -87,16 +86,9 @@ QCoro::Task<> IFRClearanceAppState::_saveDarkModeSetting(bool value) {
   co_await store->putBool(QStringLiteral("isDarkMode"), value);
 }
 
-void IFRClearanceAppState::setDarkMode(bool dark) {
-  if (dark == _darkMode) return;
-  _darkMode = dark;
-  Q_EMIT darkModeChanged();
-  context_->setDarkMode(dark);
-}
-
 void IFRClearanceAppState::_toggleKeepOnTop() {
-  setKeepOnTop(!_keepOnTop);
-  startDetached(_saveKeepOnTopSetting(_keepOnTop));
+  setKeepOnTop(!keepOnTop());
+  startDetached(_saveKeepOnTopSetting(keepOnTop()));
 }
 
 QCoro::Task<> IFRClearanceAppState::_saveKeepOnTopSetting(bool value) {
@@ -105,10 +97,8 @@ QCoro::Task<> IFRClearanceAppState::_saveKeepOnTopSetting(bool value) {
 }
 
 void IFRClearanceAppState::setKeepOnTop(bool keep) {
-  if (keep == _keepOnTop) return;
-  _keepOnTop = keep;
+  if (keep == keepOnTop()) return;
   keepWindowAbove(keep);
-  Q_EMIT keepOnTopChanged();
   context_->setKeepOnTop(keep);
 }
 

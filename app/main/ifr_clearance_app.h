@@ -10,14 +10,13 @@
 
 namespace skyquill {
 
-// State of the application root, alive for the whole run: the dark-mode flag
-// and the context handed to every screen.
+// State of the application root, alive for the whole run: the context handed
+// to every screen, which holds the dark-mode and keep-on-top flags, and what
+// loads and stores them.
 class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   Q_OBJECT
   QML_ELEMENT
   Q_INTERFACES(QQmlParserStatus)
-  Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
-  Q_PROPERTY(bool keepOnTop READ keepOnTop NOTIFY keepOnTopChanged)
   Q_PROPERTY(skyquill::ScreenContext* context READ context CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
 
@@ -26,8 +25,8 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   // A toggle whose write was still waiting is written now.
   ~IFRClearanceAppState() override;
 
-  bool darkMode() const { return _darkMode; }
-  bool keepOnTop() const { return _keepOnTop; }
+  bool darkMode() const { return context_->darkMode(); }
+  bool keepOnTop() const { return context_->keepOnTop(); }
   ScreenContext* context() const { return context_; }
   static QString title() { return QStringLiteral("Skyquill"); }
 
@@ -37,22 +36,15 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   // frame is in the stored theme.
   void componentComplete() override;
 
- Q_SIGNALS:
-  void darkModeChanged();
-  void keepOnTopChanged();
-
  private:
   QCoro::Task<> _loadDarkModeSetting();
   void _toggleDarkMode();
   QCoro::Task<> _saveDarkModeSetting(bool value);
-  void setDarkMode(bool dark);
   void _toggleKeepOnTop();
   QCoro::Task<> _saveKeepOnTopSetting(bool value);
   void setKeepOnTop(bool keep);
 
-  bool _darkMode = false;
-  // Whether the window stays above all others; remembered like the theme.
-  bool _keepOnTop = false;
+  // Holds the two flags: the screens read them there.
   ScreenContext* context_;
   // Toggles in quick succession are written once, with the theme the last
   // one left: a burst of clicks neither waits for nor queues file writes.

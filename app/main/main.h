@@ -5,7 +5,7 @@ struct SqAppLaunch;
 namespace skyquill {
 
 // The entry routine of the application logic: starts the UI with the
-// application root. Takes no arguments that the application uses.
+// application root.
 void main();
 
 // Remembers how to reach the engine that runs the application.

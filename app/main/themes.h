@@ -30,7 +30,7 @@ struct ThemeColors {
 };
 
 // The light and the dark theme. Widgets pick one by the Material theme they
-// inherit from the application root.
+// inherit from the application root: Themes.of(Material.theme).
 class Themes : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -41,6 +41,13 @@ class Themes : public QObject {
  public:
   using QObject::QObject;
 
+  // The colours of a Material.theme value as QML reads it: the style's
+  // enumeration, in which Dark is 1 (a System theme reads as the one it
+  // stands for).
+  Q_INVOKABLE skyquill::ThemeColors of(int materialTheme) const {
+    return materialTheme == kMaterialDark ? dark() : light();
+  }
+
   static ThemeColors light() {
     return {QColor::fromRgba(0xFFBFBFBF), QColor::fromRgba(0xFF878787), QColor::fromRgba(0xFFFFFFFF),
             QColor::fromRgba(0xFF000000), QColor::fromRgba(0xFF000000)};
@@ -49,6 +56,9 @@ class Themes : public QObject {
     return {QColor::fromRgba(0xDD000000), QColor::fromRgba(0xFF292929), QColor::fromRgba(0xFF424242),
             QColor::fromRgba(0xDE000000), QColor::fromRgba(0xFFFFFFFF)};
   }
+
+ private:
+  static constexpr int kMaterialDark = 1;
 };
 
 }  // namespace skyquill

@@ -81,12 +81,13 @@ std::optional<QString> homeFolder() {
 
 std::optional<QString> platformSettingsFolder() {
 #ifdef Q_OS_WIN
+  // The lookup makes the folder (the Windows host keeps its window record
+  // there too).
   const std::optional<std::wstring> found = findWindowsSettingsFolder();
   if (!found) {
     return std::nullopt;
   }
-  const QString folder = QString::fromStdWString(*found);
-  const bool mayCreate = folder.size() <= 260;  // a longer path is used as it is
+  return QString::fromStdWString(*found);
 #else
   // XDG_CONFIG_HOME counts only as an absolute path; else ~/.config. No
   // company level here.
@@ -103,14 +104,13 @@ std::optional<QString> platformSettingsFolder() {
     return std::nullopt;
   }
   const QString folder = QDir(base).filePath(product);
-  const bool mayCreate = true;
-#endif
   // Made on the first load even if nothing is ever written. When it can't be
   // made, the load reads no file and the first write reports the failure.
-  if (mayCreate && !QFileInfo(folder).isDir()) {
+  if (!QFileInfo(folder).isDir()) {
     QDir().mkpath(folder);
   }
   return folder;
+#endif
 }
 
 void registerSettingsFolderBackend() { setSettingsFolderFinder(&platformSettingsFolder); }

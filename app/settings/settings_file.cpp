@@ -268,14 +268,15 @@ bool JsonFileSettingsBackend::removeMember(const std::string& name) {
 
 bool JsonFileSettingsBackend::writeFile() const {
   try {
-    // The folder is looked up again: it may have gone since the load.
+    // The folder is looked up again, which makes it anew when it has gone
+    // since the load.
     const SettingsFolderFinder& findFolder = settingsFolderFinder();
     const std::optional<QString> folder = findFolder ? findFolder() : std::nullopt;
     if (!folder) {
       printLine("Unable to determine where to write preferences.");
       return false;
     }
-    if (!QDir().mkpath(*folder)) {
+    if (!QFileInfo(*folder).isDir()) {
       throw std::runtime_error("Cannot create the folder " + shownPath(*folder));
     }
     removeStaleTemporaries(*folder);

@@ -29,7 +29,7 @@ Pane {
         Rectangle {
             anchors.fill: parent
             radius: 4
-            color: (card.Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
+            color: Themes.of(card.Material.theme).cardColor
         }
     }
 }

@@ -17,6 +17,6 @@ Rectangle {
     radius: innerRadius + gap + border.width
     color: "transparent"
     border.width: 2
-    border.color: (Material.theme === Material.Dark ? Themes.dark : Themes.light).focusRing
+    border.color: Themes.of(Material.theme).focusRing
     visible: shown
 }

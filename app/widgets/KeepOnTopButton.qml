@@ -27,8 +27,7 @@ IconButton {
     contentItem: Text {
         objectName: "keepOnTopGlyph"
         readonly property bool filled: button.kept
-        readonly property color bar: (button.Material.theme === Material.Dark ? Themes.dark
-                                                                             : Themes.light).topBarBackground
+        readonly property color bar: Themes.of(button.Material.theme).topBarBackground
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: button.glyph

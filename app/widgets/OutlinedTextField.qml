@@ -10,7 +10,7 @@ TextField {
     property string label
     // Drawn behind the floating label so that it cuts the border: the colour
     // of the card the field stands on.
-    property color labelBackground: (Material.theme === Material.Dark ? Themes.dark : Themes.light).cardColor
+    property color labelBackground: Themes.of(Material.theme).cardColor
     property TextHolder holder
     property FocusHolder focusHolder
     property FocusHolder nextFocusHolder

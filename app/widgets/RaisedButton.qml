@@ -28,7 +28,7 @@ Button {
         elide: Text.ElideRight
         color: !control.enabled ? control.Material.hintTextColor
              : control.flat && control.highlighted ? control.Material.accentColor
-             : control.highlighted ? (control.Material.theme === Material.Dark ? Themes.dark : Themes.light).textOnAccent
+             : control.highlighted ? Themes.of(control.Material.theme).textOnAccent
              : control.Material.foreground
     }
 

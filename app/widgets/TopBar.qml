@@ -8,6 +8,6 @@ ToolBar {
 
     background: Rectangle {
         implicitHeight: 56
-        color: (bar.Material.theme === Material.Dark ? Themes.dark : Themes.light).topBarBackground
+        color: Themes.of(bar.Material.theme).topBarBackground
     }
 }

@@ -45,7 +45,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -234,8 +233,6 @@ struct SqEngine_ {
   QString appLibraryPath;
   QLibrary appLibrary;
   SqAppEntry entry = nullptr;
-  std::vector<std::string> argumentStorage;
-  std::vector<const char*> arguments;
   QStringList assetFontFiles;
 
   // Lives on the GUI thread; frame notifications from the render thread are
@@ -405,10 +402,11 @@ void setKeepAbove(void* engineContext, bool above) {
 
 void destroyEngine(SqEngine_* engine) {
   if (engine == nullptr) return;
-  // The frame being kept is written out, and the pool's idle threads end,
-  // while the process is whole. On Windows, leaving main ends every other
-  // thread first, and Qt's pool then waits for its threads at unload for
-  // ever: the process hangs with its window gone.
+  // The work started in the background (the frame being kept, the renderer
+  // trial) is finished before the engine is gone: the Windows host ends the
+  // process as soon as this returns (runner/windows/main.cpp), which would
+  // cut a write short. Waiting here does not keep the exit from hanging;
+  // ending the process does.
   QThreadPool::globalInstance()->waitForDone();
   rendererCheck().wait();
   engine->qml.reset();
@@ -467,10 +465,6 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
     return nullptr;
   }
 
-  for (int i = 0; i < bundle->entryArgumentCount && bundle->entryArguments != nullptr; ++i)
-    engine->argumentStorage.emplace_back(bundle->entryArguments[i] ? bundle->entryArguments[i] : "");
-  for (const std::string& argument : engine->argumentStorage) engine->arguments.push_back(argument.c_str());
-
   engine->registerAssetFonts();
   return engine.release();
 }
@@ -501,19 +495,7 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
       view, &QQuickWindow::frameSwapped, engine->frameContext.get(), [engine] { engine->frameSwapped(); },
       Qt::QueuedConnection);
 
-  const QByteArray assets = engine->assetsPath.toUtf8();
-#ifdef _WIN32
-  const std::wstring assetsWide = engine->assetsPath.toStdWString();
-  const SqPathChar* assetsPath = assetsWide.c_str();
-#else
-  const SqPathChar* assetsPath = assets.constData();
-#endif
-  const SqAppLaunch launch{engine,
-                           static_cast<int>(engine->arguments.size()),
-                           engine->arguments.empty() ? nullptr : engine->arguments.data(),
-                           assetsPath,
-                           &runApp,
-                           &setKeepAbove};
+  const SqAppLaunch launch{engine, &runApp, &setKeepAbove};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
     controller->view.reset();

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -22,14 +21,8 @@ void showOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<const char*> arguments(argv + 1, argv + argc);
-  const SqAppBundle bundle{"data/assets",
-                           "data/icudtl.dat",
-                           "data/app.so",
-                           "",
-                           static_cast<int>(arguments.size()),
-                           arguments.empty() ? nullptr : arguments.data()};
+int main() {
+  const SqAppBundle bundle{"data/assets", "data/icudtl.dat", "data/app.so", ""};
 
   SqEngineRef engine = SqEngineCreate(&bundle);
   SqViewControllerRef controller = nullptr;

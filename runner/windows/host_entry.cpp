@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app_bundle.h"
-#include "command_line.h"
 #include "debug_console.h"
 #include "host_window.h"
 #include "start_failure.h"
@@ -39,8 +38,7 @@ int RunHost(const wchar_t* engineLibrary) {
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  AppBundle bundle = BundleFromFolder(L"data");
-  bundle.entryArguments = ArgumentsFromCommandLine();
+  const AppBundle bundle = BundleFromFolder(L"data");
 
   constexpr int kDefaultWidth = 1280;
   constexpr int kDefaultHeight = 720;

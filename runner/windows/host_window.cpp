@@ -1,7 +1,6 @@
 #include "host_window.h"
 
 #include <iostream>
-#include <vector>
 
 #include "window_placement.h"
 
@@ -71,18 +70,11 @@ bool HostWindow::OnWindowCreated() {
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
 
-  std::vector<const char*> arguments;
-  arguments.reserve(bundle.entryArguments.size());
-  for (const std::string& argument : bundle.entryArguments) {
-    arguments.push_back(argument.c_str());
-  }
   SqAppBundle engineBundle{};
   engineBundle.assetsPath = bundle.assetsPath.c_str();
   engineBundle.icuDataPath = bundle.icuDataPath.c_str();
   engineBundle.appLibraryPath = bundle.appLibraryPath.c_str();
   engineBundle.entryRoutine = bundle.entryRoutine.c_str();
-  engineBundle.entryArgumentCount = static_cast<int>(arguments.size());
-  engineBundle.entryArguments = arguments.empty() ? nullptr : arguments.data();
 
   SqEngineRef newEngine = SqEngineCreate(&engineBundle);
   // The view controller takes the engine over.

@@ -13,10 +13,11 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   const int exitCode = RunHost();
 #endif
   // Everything of ours has shut down by now: the engine is gone and has
-  // finished writing what it keeps. Ending here skips the libraries' unload
-  // handlers, which run after Windows has ended every other thread: one that
-  // waits there for a thread of its own hangs the process with its window
-  // gone.
+  // finished writing what it keeps (it waits for its background work). Ending
+  // here skips the libraries' unload handlers, which run after Windows has
+  // ended every other thread: one that waits there for a thread of its own
+  // (Qt's thread pool, and others beside it) hangs the process with its
+  // window gone. This is the fix for that hang; returning would bring it back.
   std::fflush(nullptr);
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
   return exitCode;

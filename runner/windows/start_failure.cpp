@@ -6,7 +6,7 @@
 #include <iostream>
 #include <vector>
 
-#include "command_line.h"
+#include "wide_text.h"
 
 namespace start_failure_seams {
 MessageBoxFunction messageBox = MessageBoxW;

@@ -39,8 +39,8 @@ typedef struct SqEngine_* SqEngineRef;
 typedef struct SqViewController_* SqViewControllerRef;
 typedef struct SqView_* SqViewRef;
 
-// Where the engine finds the application and what it hands to its entry
-// routine. The three paths are relative to the folder holding the executable.
+// Where the engine finds the application, its assets and its entry routine.
+// The three paths are relative to the folder holding the executable.
 typedef struct SqAppBundle {
   const SqPathChar* assetsPath;
   // Part of the bundle the host builds; the engine reads no Unicode data
@@ -49,9 +49,6 @@ typedef struct SqAppBundle {
   const SqPathChar* appLibraryPath;
   // Empty or null runs the application's default entry routine.
   const char* entryRoutine;
-  int entryArgumentCount;
-  // UTF-8 texts; null when entryArgumentCount is 0.
-  const char** entryArguments;
 } SqAppBundle;
 
 typedef void (*SqNextFrameCallback)(void* userData);
@@ -157,9 +154,6 @@ SQ_ENGINE_API int SqRunEventLoop(void);
 // through setKeepAbove, that its window stay on top.
 typedef struct SqAppLaunch {
   void* engineContext;
-  int argumentCount;
-  const char* const* arguments;
-  const SqPathChar* assetsPath;  // resolved, absolute
   // Puts the root component at rootUrl (a QML file URL) into the view.
   // Returns false when the component cannot be created. A text property
   // "firstLookKey" of the root names what its first frame's look depends on

@@ -66,7 +66,6 @@ TEST(HttpExchanges, AgainstASilentServerOnlyAFewWaitAndEndAtTheIdleLimit) {
       {"refusing new ones, as usage reports do", WhenFull::RefuseNew, 4, 600, HttpMethod::Post, 0},
       {"the oldest giving way, as imports do", WhenFull::AbortOldest, 3, 50, HttpMethod::Get, 47},
   };
-  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HttpPeer silent;

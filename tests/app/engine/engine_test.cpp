@@ -58,7 +58,7 @@ class Engine : public ::testing::Test {
   SqEngineRef createEngine(const QByteArray& appLibrary) {
     assets_ = relativeToTests("data/assets");
     library_ = appLibrary;
-    const SqAppBundle bundle{assets_.constData(), "data/icudtl.dat", library_.constData(), "", 0, nullptr};
+    const SqAppBundle bundle{assets_.constData(), "data/icudtl.dat", library_.constData(), ""};
     return SqEngineCreate(&bundle);
   }
 

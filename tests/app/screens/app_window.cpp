@@ -86,12 +86,8 @@ AppWindow::AppWindow() {
   }();
   (void)softwareScene;
   // The bundle as the host hands it over, with the staged files.
-  const SqAppBundle bundle{SKYQUILL_STAGE_DIR "/data/assets",
-                           SKYQUILL_STAGE_DIR "/data/icudtl.dat",
-                           SKYQUILL_STAGE_DIR "/data/app.so",
-                           "",
-                           0,
-                           nullptr};
+  const SqAppBundle bundle{SKYQUILL_STAGE_DIR "/data/assets", SKYQUILL_STAGE_DIR "/data/icudtl.dat",
+                           SKYQUILL_STAGE_DIR "/data/app.so", ""};
   SqEngineRef engine = SqEngineCreate(&bundle);
   if (engine != nullptr) controller_ = SqViewControllerCreate(1280, 720, engine);
   if (controller_ == nullptr) {

@@ -6,6 +6,7 @@
 #include "http_peer.h"
 #include "plan_fixture.h"
 
+#include "simbrief/flight_plan_request.h"
 #include "widgets/text_holder.h"
 
 #include <gtest/gtest.h>
@@ -257,7 +258,16 @@ TEST_F(SimbriefImport, ANewPressWhileThreeWaitMakesTheOldestGiveWay) {
 // message comes within the transfer timeout.
 TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
   constexpr int kTimeoutMs = 3000;
-  qputenv("SKYQUILL_TRANSFER_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
+  // The imports' own idle limit, shortened for this test and given back after it.
+  struct ShortIdleLimit {
+    HttpExchanges::Limits saved = simbrief::flightPlanExchanges().limits();
+    explicit ShortIdleLimit(std::chrono::milliseconds idle) {
+      HttpExchanges::Limits shortened = saved;
+      shortened.idle = idle;
+      simbrief::flightPlanExchanges().setLimits(shortened);
+    }
+    ~ShortIdleLimit() { simbrief::flightPlanExchanges().setLimits(saved); }
+  } shortIdleLimit{std::chrono::milliseconds(kTimeoutMs)};
   simbrief.hold = true;
   QElapsedTimer sinceFirstPress;
   sinceFirstPress.start();
@@ -276,7 +286,6 @@ TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }, kTimeoutMs + 2000));
   EXPECT_TRUE(app.shownMessage().contains("did not answer")) << app.shownMessage().toStdString();
   EXPECT_EQ(homeEntries(), kTyped);
-  qunsetenv("SKYQUILL_TRANSFER_TIMEOUT_MS");
 }
 
 TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {

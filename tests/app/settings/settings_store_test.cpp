@@ -153,11 +153,12 @@ TEST_F(SettingsFolderTest, NonAsciiTextIsWrittenAsPlainUtf8AndReadBackByTheNextR
 
 TEST_F(SettingsFolderTest, AWriteCreatesTheFoldersThatAreMissing) {
   SettingsStore& store = loadedStore();
-  const QString deeper = QDir(folder()).filePath("gone/again");
-  setSettingsFolderFinder([deeper] { return std::optional<QString>(deeper); });
+  // The write looks the folder up again: now below folders that are not there.
+  const QString deeperConfigHome = QDir(folder()).filePath("gone/again");
+  qputenv("XDG_CONFIG_HOME", deeperConfigHome.toUtf8());
 
   EXPECT_TRUE(QCoro::waitFor(store.putBool("isDarkMode", false)));
-  QFile file(QDir(deeper).filePath("settings.json"));
+  QFile file(QDir(deeperConfigHome).filePath("settings_test/settings.json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray(R"({"sq.pref.isDarkMode":false})"));
 }

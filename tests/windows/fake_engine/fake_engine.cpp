@@ -33,8 +33,6 @@ struct RecordedBundle {
   std::wstring icuDataPath;
   std::wstring appLibraryPath;
   std::string entryRoutine;
-  std::vector<std::string> entryArguments;
-  std::vector<const char*> argumentPointers;
   FakeEngineBundle view{};
 };
 
@@ -94,24 +92,8 @@ SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
   recorded.icuDataPath = bundle->icuDataPath ? bundle->icuDataPath : L"";
   recorded.appLibraryPath = bundle->appLibraryPath ? bundle->appLibraryPath : L"";
   recorded.entryRoutine = bundle->entryRoutine ? bundle->entryRoutine : "";
-  recorded.entryArguments.clear();
-  for (int index = 0; index < bundle->entryArgumentCount; ++index) {
-    recorded.entryArguments.emplace_back(bundle->entryArguments[index]);
-  }
-  recorded.argumentPointers.clear();
-  for (const std::string& argument : recorded.entryArguments) {
-    recorded.argumentPointers.push_back(argument.c_str());
-  }
-  recorded.view = FakeEngineBundle{recorded.assetsPath.c_str(),
-                                   recorded.icuDataPath.c_str(),
-                                   recorded.appLibraryPath.c_str(),
-                                   recorded.entryRoutine.c_str(),
-                                   static_cast<int>(recorded.entryArguments.size()),
-                                   recorded.argumentPointers.empty() ? nullptr : recorded.argumentPointers.data()};
-  // A count without an array would crash a real engine.
-  if (bundle->entryArgumentCount > 0 && bundle->entryArguments == nullptr) {
-    Log("SqEngineCreate: arguments missing");
-  }
+  recorded.view = FakeEngineBundle{recorded.assetsPath.c_str(), recorded.icuDataPath.c_str(),
+                                   recorded.appLibraryPath.c_str(), recorded.entryRoutine.c_str()};
   State().haveBundle = true;
   return new SqEngine_;
 }

@@ -24,8 +24,6 @@ struct FakeEngineBundle {
   const wchar_t* icuDataPath;
   const wchar_t* appLibraryPath;
   const char* entryRoutine;
-  int entryArgumentCount;
-  const char* const* entryArguments;
 };
 
 using FakeEngineMessageObserver = void (*)(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

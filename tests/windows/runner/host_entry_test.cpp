@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "wide_text.h"
 #include "start_failure.h"
 #include "win32_window.h"
 #include "window_test_support.h"
@@ -71,14 +71,7 @@ TEST_F(HostEntryTest, RunsUntilTheMainWindowIsClosedThenExitsWithZero) {
   EXPECT_EQ(RunHost(), 0);
 
   EXPECT_EQ(shownTitle, L"skyquill");
-  const FakeEngineBundle* bundle = FakeEngineLastBundle();
-  ExpectDataFolderBundle(bundle);
-  ASSERT_NE(bundle, nullptr);
-  const std::vector<std::string> expected = ArgumentsFromCommandLine();
-  ASSERT_EQ(bundle->entryArgumentCount, static_cast<int>(expected.size()));
-  for (size_t index = 0; index < expected.size(); ++index) {
-    EXPECT_EQ(bundle->entryArguments[index], expected[index]);
-  }
+  ExpectDataFolderBundle(FakeEngineLastBundle());
 
   // The engine sees the close, then WM_DESTROY, and while WM_DESTROY is
   // handled the view is released: nothing is offered to the engine after.

@@ -6,9 +6,7 @@
 
 namespace {
 
-AppBundle TestBundle() {
-  return AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", "", {"--first", "two words"}};
-}
+AppBundle TestBundle() { return AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""}; }
 
 class HostWindowTest : public FakeEngineTest {};
 
@@ -27,12 +25,7 @@ TEST_F(HostWindowTest, EmbedsTheEngineViewAndHandsTheBundleOver) {
   EXPECT_EQ(GetParent(view), hwnd);
   EXPECT_TRUE(SameRect(ChildBounds(view), client)) << Describe(ChildBounds(view));
 
-  const FakeEngineBundle* bundle = FakeEngineLastBundle();
-  ExpectDataFolderBundle(bundle);
-  ASSERT_NE(bundle, nullptr);
-  ASSERT_EQ(bundle->entryArgumentCount, 2);
-  EXPECT_STREQ(bundle->entryArguments[0], "--first");
-  EXPECT_STREQ(bundle->entryArguments[1], "two words");
+  ExpectDataFolderBundle(FakeEngineLastBundle());
 }
 
 TEST_F(HostWindowTest, IsShownOnceInTheNormalStateWhenTheFirstFrameIsDrawn) {

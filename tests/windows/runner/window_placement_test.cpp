@@ -84,8 +84,7 @@ class KeptPlacementTest : public FakeEngineTest {
 
   // A start: created hidden as kept, shown on the first frame.
   std::unique_ptr<HostWindow> Start() {
-    auto window =
-        std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", "", {}});
+    auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
     window->KeepPlacementIn(file, 1280, 720);
     EXPECT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
     EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
@@ -188,8 +187,7 @@ TEST_F(KeptPlacementTest, MissingOrBrokenRecordOpensAtTheDefaultSilently) {
 
 TEST_F(KeptPlacementTest, NothingIsWrittenWhileMovingNorByAWindowNeverShown) {
   {
-    auto window =
-        std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", "", {}});
+    auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
     window->KeepPlacementIn(file, 1280, 720);
     ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
   }

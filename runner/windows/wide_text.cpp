@@ -1,33 +1,15 @@
-#include "command_line.h"
+#include "wide_text.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cwchar>
-
-std::vector<std::string> ArgumentsFromCommandLine() { return ArgumentsFromCommandLine(GetCommandLineW()); }
-
-std::vector<std::string> ArgumentsFromCommandLine(const wchar_t* commandLine) {
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(commandLine, &count);
-  if (argv == nullptr) {
-    return {};
-  }
-  std::vector<std::string> arguments;
-  // Index 0 is the program itself and is not passed on.
-  for (int index = 1; index < count; ++index) {
-    arguments.push_back(Utf8FromWide(argv[index]));
-  }
-  LocalFree(argv);
-  return arguments;
-}
 
 std::string Utf8FromWide(const wchar_t* wide) {
   if (wide == nullptr) {
     return {};
   }
   // WC_ERR_INVALID_CHARS rejects an unpaired surrogate instead of writing a
-  // replacement character, so such an argument becomes empty.
+  // replacement character, so such a text becomes empty.
   const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
   const int length = size - 1;  // the size counts the terminating zero
   if (size == 0 || length == 0) {
