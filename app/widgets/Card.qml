@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // A raised card in the theme's card colour. Its shadow is a few translucent
 // rings, a pixel low, instead of an offscreen layer with a blur: a card

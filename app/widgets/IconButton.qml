@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // An icon from the Material icon font that ships with the application.
 ToolButton {

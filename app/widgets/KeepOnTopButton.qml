@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // Keeps the window above all others, or no longer: a filled pin while it
 // is kept on top, an outlined one while not.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Widgets
 
 // The frame of every screen: the top bar with its
 // leading and trailing buttons, and a body that scrolls vertically as one

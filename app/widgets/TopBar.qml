@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // The top bar of a screen, without a title.
 ToolBar {
