@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Skyquill
+import Skyquill.Widgets
 
 // The application root: the theme in force, the navigation stack with the
 // expected-clearance screen first, and the transient message bar.
@@ -38,7 +39,7 @@ Item {
         anchors.bottomMargin: messageBar.visible ? messageBar.height + 32 : 0
         // Created by the stack, not handed to it: the stack owns only screens
         // it creates, and the home button must discard this one with the rest.
-        Component.onCompleted: push(Qt.resolvedUrl("../screens/ExpectationInputPage.qml"),
+        Component.onCompleted: push(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"),
                                     { context: appState.context }, StackView.Immediate)
     }
 
@@ -47,8 +48,9 @@ Item {
         parent: root
     }
 
+    // What the screens hand up through their context.
     Connections {
-        target: TransientMessages
-        function onRequested(text, durationMs) { messageBar.show(text, durationMs) }
+        target: appState.context
+        function onMessageRequested(text, durationMs) { messageBar.show(text, durationMs) }
     }
 }

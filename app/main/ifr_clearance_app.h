@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/screen_context.h"
+#include "screens/screen_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -19,7 +19,7 @@ bool uiStarted = false;
 void* engineContext = nullptr;
 void (*engineKeepAbove)(void*, bool) = nullptr;
 
-constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/main/IFRClearanceApp.qml";
+constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/IFRClearanceApp.qml";
 
 }  // namespace
 
@@ -54,8 +54,7 @@ void main() {
 
 }  // namespace skyquill
 
-// The application's default entry routine, resolved by the engine.
-extern "C" Q_DECL_EXPORT int skyquill_app_main(const SqAppLaunch* launch) {
+int skyquill::startApplication(const SqAppLaunch* launch) {
   skyquill::registerPlatformBackends();
   skyquill::setEngineLaunch(launch);
   skyquill::main();

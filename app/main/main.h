@@ -4,6 +4,11 @@ struct SqAppLaunch;
 
 namespace skyquill {
 
+// What the application's entry routine runs: registers the platform backends,
+// remembers the engine and starts the UI. Returns 0 when the root is in the
+// view, else 1.
+int startApplication(const SqAppLaunch* launch);
+
 // The entry routine of the application logic: starts the UI with the
 // application root.
 void main();

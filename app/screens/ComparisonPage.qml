@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Screens
+import Skyquill.Widgets
 
 // The listening screen: the actual clearance typed beside the expected one.
 ScreenScaffold {

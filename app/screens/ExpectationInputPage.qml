@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Screens
+import Skyquill.Widgets
 
 // The home screen: the clearance the pilot expects, and the SimBrief import.
 ScreenScaffold {
@@ -11,7 +12,10 @@ ScreenScaffold {
     property ScreenContext context
     readonly property alias screenState: pageState
 
-    ExpectationInputPageState { id: pageState }
+    ExpectationInputPageState {
+        id: pageState
+        onMessagePosted: (text, durationMs) => page.context.showMessage(text, durationMs)
+    }
     Binding { target: pageState.spareFocus; property: "item"; value: page.spareFocus }
 
     trailing: [

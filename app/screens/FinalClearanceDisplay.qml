@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Screens
+import Skyquill.Widgets
 
 // The readback summary: the final clearance in large read-only text.
 ScreenScaffold {

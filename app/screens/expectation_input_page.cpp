@@ -4,7 +4,6 @@
 #include "settings/settings_store.h"
 #include "simbrief/flight_plan_reading.h"
 #include "simbrief/flight_plan_request.h"
-#include "widgets/transient_messages.h"
 
 #include <exception>
 
@@ -59,11 +58,11 @@ QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
     route_->setText(entries.route);
     altitude_->setText(QString());
     frequency_->setText(QString());
-    TransientMessages::post(this, QStringLiteral("SimBrief Daten erfolgreich geladen"), kMessageDurationMs);
+    Q_EMIT messagePosted(QStringLiteral("SimBrief Daten erfolgreich geladen"), kMessageDurationMs);
   } catch (const std::exception& error) {
     if (self)
-      TransientMessages::post(
-          self, QStringLiteral("Fehler beim Laden der SimBrief Daten: ") + QString::fromUtf8(error.what()),
+      Q_EMIT self->messagePosted(
+          QStringLiteral("Fehler beim Laden der SimBrief Daten: ") + QString::fromUtf8(error.what()),
           kMessageDurationMs);
   }
 }

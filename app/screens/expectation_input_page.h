@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/screen_context.h"
+#include "screens/screen_context.h"
 #include "screens/clearance.h"
 #include "widgets/focus_holder.h"
 #include "widgets/text_holder.h"
@@ -66,6 +66,8 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
 
  Q_SIGNALS:
   void saveSimbriefIdChanged();
+  // A transient message for the pilot; the screen hands it up to the root.
+  void messagePosted(const QString& text, int durationMs);
 
  private:
   QCoro::Task<> _loadSavedSimbriefId();

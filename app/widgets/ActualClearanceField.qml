@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Widgets
 
 // An editable outlined field for one actual value, with a button at its
 // trailing end that copies the expected value into it.

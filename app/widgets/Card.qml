@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // A raised card in the theme's card colour. Its shadow is a few translucent
 // rings, a pixel low, instead of an offscreen layer with a blur: a card

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Widgets
 
 // One item of the readback summary: a card with a borderless, read-only
 // field, its label bold above the large, centred value.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Widgets
 
 // A read-only outlined field showing one expected value. A value to read, not
 // a place to type: no Tab stop, no focus on a click, so it never shows the

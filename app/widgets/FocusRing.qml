@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // The keyboard focus indicator: a ring a little apart from the control, so
 // that it stands against the card or bar around it, whatever the control's

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // An icon from the Material icon font that ships with the application.
 ToolButton {

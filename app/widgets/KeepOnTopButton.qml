@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Templates as T
-import Skyquill
+import Skyquill.Widgets
 
 // Keeps the window above all others, or no longer: a filled pin while it
 // is kept on top, an outlined one while not.

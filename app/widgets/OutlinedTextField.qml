@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // A one-line text field with an outlined border and a label that floats into
 // the border while the field has focus or text.

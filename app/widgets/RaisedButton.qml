@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // A raised Material button that every renderer draws. Material gives the
 // button its shadow through a layer with a shader effect; the software

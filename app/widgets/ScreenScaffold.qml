@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Skyquill
+import Skyquill.Widgets
 
 // The frame of every screen: the top bar with its
 // leading and trailing buttons, and a body that scrolls vertically as one

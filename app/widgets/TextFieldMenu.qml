@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // The right-click menu of a text field. Cut, Paste and Delete are the
 // field's own edits, so they pass its input rules as typing does; Undo and

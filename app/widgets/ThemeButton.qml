@@ -1,5 +1,5 @@
 import QtQuick
-import Skyquill
+import Skyquill.Widgets
 
 // Names the theme in force: a moon while dark, a sun while light.
 IconButton {

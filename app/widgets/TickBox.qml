@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
-import Skyquill
+import Skyquill.Widgets
 
 // Material's check box with its tick drawn from two rectangles. The style
 // draws the tick as a picture, and the first picture loaded opens every image

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Skyquill
+import Skyquill.Widgets
 
 // The top bar of a screen, without a title.
 ToolBar {

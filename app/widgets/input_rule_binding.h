@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/input_formatter.h"
+#include "widgets/input_formatter.h"
 #include "widgets/text_holder.h"
 
 #include <QList>

@@ -422,7 +422,8 @@ void destroyEngine(SqEngine_* engine) {
 
 extern "C" {
 
-SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
+// With a linked entry routine no application library is loaded.
+static SqEngineRef createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
   if (bundle == nullptr) return nullptr;
 #ifndef _WIN32
   QByteArray platform;
@@ -449,24 +450,33 @@ SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
     rendererCheck().start({engineLibraryPath()});
   }
   engine->assetsPath = resolveAgainstExecutable(fromPathChars(bundle->assetsPath));
-  engine->appLibraryPath = resolveAgainstExecutable(fromPathChars(bundle->appLibraryPath));
-
-  engine->appLibrary.setFileName(engine->appLibraryPath);
-  if (engine->appLibraryPath.isEmpty() || !engine->appLibrary.load()) {
-    destroyEngine(engine.release());
-    return nullptr;
-  }
-  const QByteArray entryName = (bundle->entryRoutine != nullptr && bundle->entryRoutine[0] != '\0')
-                                   ? QByteArray(bundle->entryRoutine)
-                                   : QByteArray(SQ_APP_DEFAULT_ENTRY);
-  engine->entry = reinterpret_cast<SqAppEntry>(engine->appLibrary.resolve(entryName.constData()));
-  if (engine->entry == nullptr) {
-    destroyEngine(engine.release());
-    return nullptr;
+  if (linkedEntry != nullptr) {
+    engine->entry = linkedEntry;
+  } else {
+    engine->appLibraryPath = resolveAgainstExecutable(fromPathChars(bundle->appLibraryPath));
+    engine->appLibrary.setFileName(engine->appLibraryPath);
+    if (engine->appLibraryPath.isEmpty() || !engine->appLibrary.load()) {
+      destroyEngine(engine.release());
+      return nullptr;
+    }
+    const QByteArray entryName = (bundle->entryRoutine != nullptr && bundle->entryRoutine[0] != '\0')
+                                     ? QByteArray(bundle->entryRoutine)
+                                     : QByteArray(SQ_APP_DEFAULT_ENTRY);
+    engine->entry = reinterpret_cast<SqAppEntry>(engine->appLibrary.resolve(entryName.constData()));
+    if (engine->entry == nullptr) {
+      destroyEngine(engine.release());
+      return nullptr;
+    }
   }
 
   engine->registerAssetFonts();
   return engine.release();
+}
+
+SQ_ENGINE_API SqEngineRef SqEngineCreate(const SqAppBundle* bundle) { return createEngine(bundle, nullptr); }
+
+SQ_ENGINE_API SqEngineRef SqEngineCreateWithLinkedApp(const SqAppBundle* bundle, SqAppEntry entry) {
+  return entry != nullptr ? createEngine(bundle, entry) : nullptr;
 }
 
 SQ_ENGINE_API void SqEngineDestroy(SqEngineRef engine) { destroyEngine(engine); }

@@ -172,6 +172,12 @@ typedef struct SqAppLaunch {
 
 typedef int (*SqAppEntry)(const SqAppLaunch* launch);
 
+// As SqEngineCreate, for a program that has the application linked in (the
+// application's tests): `entry` is run in place of the library's entry
+// routine, and the bundle's appLibraryPath and entryRoutine are not used.
+// Null when entry is null.
+SQ_ENGINE_API SqEngineRef SqEngineCreateWithLinkedApp(const SqAppBundle* bundle, SqAppEntry entry);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,7 @@
 #include "app_window.h"
 
 #include "main/ifr_clearance_app.h"
+#include "main/main.h"
 #include "settings/settings_backends.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -85,10 +86,11 @@ AppWindow::AppWindow() {
     return true;
   }();
   (void)softwareScene;
-  // The bundle as the host hands it over, with the staged files.
-  const SqAppBundle bundle{SKYQUILL_STAGE_DIR "/data/assets", SKYQUILL_STAGE_DIR "/data/icudtl.dat",
-                           SKYQUILL_STAGE_DIR "/data/app.so", ""};
-  SqEngineRef engine = SqEngineCreate(&bundle);
+  // The bundle as the host hands it over, with the staged asset folder; the
+  // application is the one linked in, started by the routine that app.so
+  // exports.
+  const SqAppBundle bundle{SKYQUILL_STAGE_DIR "/data/assets", SKYQUILL_STAGE_DIR "/data/icudtl.dat", "", ""};
+  SqEngineRef engine = SqEngineCreateWithLinkedApp(&bundle, &startApplication);
   if (engine != nullptr) controller_ = SqViewControllerCreate(1280, 720, engine);
   if (controller_ == nullptr) {
     ADD_FAILURE() << "the engine could not start the application";

@@ -13,8 +13,8 @@
 namespace skyquill::testing {
 
 // The real application in the engine's own view, started as the host starts
-// it (the engine loads the staged app.so and runs its entry routine) and
-// driven with key and mouse events as a pilot would.
+// it (the engine runs the entry routine of the application linked into the
+// test) and driven with key and mouse events as a pilot would.
 class AppWindow {
  public:
   AppWindow();

@@ -5,7 +5,7 @@
 #include "app_window.h"
 #include "http_peer.h"
 
-#include "main/themes.h"
+#include "widgets/themes.h"
 
 #include <gtest/gtest.h>
 

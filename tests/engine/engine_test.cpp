@@ -94,6 +94,9 @@ TEST_F(Engine, NoEngineWithoutAUsableApplicationLibrary) {
   // Missing, and present but without the application's entry routine.
   EXPECT_EQ(createEngine(relativeToTests("data/missing.so")), nullptr);
   EXPECT_EQ(createEngine(relativeToTests("libskyquill_engine.so")), nullptr);
+  // A program with the application linked in names its entry routine.
+  const SqAppBundle linked{assets_.constData(), "data/icudtl.dat", "", ""};
+  EXPECT_EQ(SqEngineCreateWithLinkedApp(&linked, nullptr), nullptr);
 }
 
 TEST(LinuxHost, WithoutTheApplicationItReportsAndExitsWithOne) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -10,7 +11,9 @@ namespace skyquill {
 // What every screen receives from the root or from the screen that opens it:
 // the dark-mode flag in force and the root's toggle, and likewise whether the
 // window is kept on top. Screens read the flags for their icons and hand the
-// context on; only the root changes them.
+// context on; only the root changes them. It is also the screens' one way up
+// to the root: a transient message goes through showMessage to the root's
+// message bar.
 class ScreenContext : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -40,9 +43,13 @@ class ScreenContext : public QObject {
 
   Q_INVOKABLE void toggleKeepOnTop() { toggleKeepOnTop_(); }
 
+  // Shows the message for the given time over whatever screen is on top.
+  Q_INVOKABLE void showMessage(const QString& text, int durationMs) { Q_EMIT messageRequested(text, durationMs); }
+
  Q_SIGNALS:
   void darkModeChanged();
   void keepOnTopChanged();
+  void messageRequested(const QString& text, int durationMs);
 
  private:
   std::function<void()> toggle_;

@@ -3,7 +3,7 @@
 // The input rules as QML types: each forwards to its pure entry rule.
 
 #include "utils/entry_rules.h"
-#include "utils/input_formatter.h"
+#include "widgets/input_formatter.h"
 
 namespace skyquill {
 
