@@ -132,6 +132,8 @@ ScreenScaffold {
             }
             OutlinedTextField {
                 Layout.fillWidth: true
+                // Room for the floating label's strip below the paragraph.
+                Layout.topMargin: 1
                 objectName: "clearanceLimitField"
                 label: "Clearance Limit"
                 holder: pageState.clearanceLimit
@@ -195,6 +197,7 @@ ScreenScaffold {
         StackView.view.push(Qt.resolvedUrl("ComparisonPage.qml"),
                             { expected: pageState.clearance(), context: page.context })
     }
+    // Opens the readback summary directly, skipping the listening screen.
     function _skipReadback() {
         StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
                             { clearance: pageState.clearance(), context: page.context })

@@ -65,7 +65,14 @@ TextField {
         // field, so it takes the secondary text shade, and the primary one
         // while the pilot types (the accent reads at less than 4.5 : 1).
         color: control.activeFocus && !control.readOnly ? control.Material.foreground : control.Material.secondaryTextColor
-        background: Rectangle { color: control.floated ? control.labelBackground : "transparent" }
+        // A strip across the border lines only (this field's, and the one of
+        // a field just above): a box as tall as the label would also hide
+        // the descenders of a text above the field.
+        background: Rectangle {
+            y: (floatingLabel.height - height) / 2
+            height: 6
+            color: control.floated ? control.labelBackground : "transparent"
+        }
         Behavior on y { NumberAnimation { duration: 120 } }
     }
 

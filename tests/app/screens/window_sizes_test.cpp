@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,22 @@ void expectFits(AppWindow& app, const char* screen) {
         << screen << ": " << name(text) << " " << describe(inner) << " sticks out of " << name(control) << " "
         << describe(outer);
   }
+  // What a control paints behind a text of its own (a floating label's
+  // background) covers no text of anything else.
+  for (const auto& [text, control] : layout.textsInControls) {
+    auto* behind = qvariant_cast<QQuickItem*>(text->property("background"));
+    if (behind == nullptr || !behind->isVisible() || qvariant_cast<QColor>(behind->property("color")).alpha() == 0)
+      continue;
+    for (QQuickItem* other : layout.texts) {
+      const auto owner = std::find_if(layout.textsInControls.begin(), layout.textsInControls.end(),
+                                      [other](const auto& pair) { return pair.first == other; });
+      if (owner != layout.textsInControls.end() && owner->second == control) continue;
+      const QRectF overlap = box(behind).intersected(box(other));
+      EXPECT_FALSE(overlap.width() > 0.5 && overlap.height() > 0.5)
+          << screen << ": what is painted behind " << name(text) << " " << describe(box(behind)) << " covers "
+          << name(other) << " " << describe(box(other));
+    }
+  }
 }
 
 // Pictures to look at, when a folder for them is named.
@@ -144,6 +162,24 @@ void resize(AppWindow& app, QSize size) {
   app.window().update();
   EXPECT_TRUE(QTest::qWaitFor([&drawn] { return drawn; }, 2000));
   QObject::disconnect(connection);
+  // Animations (a label floating up) move on with the frames: more frames
+  // until every text holds still.
+  const auto textBoxes = [&app] {
+    std::vector<QRectF> boxes;
+    for (QQuickItem* text : layoutOf(app.topScreen()).texts) boxes.push_back(box(text));
+    return boxes;
+  };
+  std::vector<QRectF> before = textBoxes();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        app.window().update();
+        QTest::qWait(20);
+        std::vector<QRectF> now = textBoxes();
+        const bool still = now == before;
+        before = std::move(now);
+        return still;
+      },
+      3000));
 }
 
 struct Size {
