@@ -128,8 +128,11 @@ def click(point):
 
 
 def cpu_ms(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except FileNotFoundError:
+        raise RuntimeError(f"the program (pid {pid}) has ended") from None
     return (int(fields[11]) + int(fields[12])) * 1000.0 / TICKS
 
 
@@ -213,7 +216,11 @@ class Watched:
         end = self.now_ms()
         time.sleep(0.05)  # the last frame's damage reaches frame_watch
         frames = self.frames_between(start, end)
-        return len(frames), cpu_ms(self.pid) - cpu, [p for _, p in frames]
+        try:
+            return len(frames), cpu_ms(self.pid) - cpu, [p for _, p in frames]
+        except RuntimeError as error:
+            self.errors.seek(0)
+            raise RuntimeError(f"{error} while idle: {self.errors.read()[-500:]}") from None
 
     def stop(self):
         try:
