@@ -555,6 +555,11 @@ def start_up():
                 print(f"# {name} run {run + 1}/{RUNS} {label}: " +
                       ", ".join(f"{k} {v:.1f}" for k, v in figures.items()), file=sys.stderr, flush=True)
         if INSTRUCTIONS > 0:
+            # The first start under valgrind counts 3.8 to 4.8 G instructions
+            # with OpenGL, whichever program it is (a cache that only a start
+            # under valgrind fills): one uncounted start of each beforehand.
+            for label, program, _ in PROGRAMS:
+                twice(instructions_run, program, renderer)
             for label, program, _ in PROGRAMS:
                 count = twice(instructions_run, program, renderer)
                 add(results, name, "instructions, exec to idle (M)", label, count)

@@ -48,6 +48,17 @@ pixel() {
   convert "$work/screens/$1.png" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]\n' info:
 }
 
+# accent_on_middle_line NAME: "r g b" of the most reddish pixel (red minus
+# green) on the vertical middle line of the screenshot's lower half.
+accent_on_middle_line() {
+  local image="$work/screens/$1.png" width height
+  read -r width height < <(identify -format '%w %h\n' "$image")
+  convert "$image" -crop "1x$((height / 2))+$((width / 2))+$((height / 2))" +repage -depth 8 txt:- |
+    awk -F'[(),]' 'BEGIN { best = -1; found = "0 0 0" }
+      NR > 1 { r = $3 + 0; g = $4 + 0; b = $5 + 0; if (r - g > best) { best = r - g; found = r " " g " " b } }
+      END { print found }'
+}
+
 # shot_within NAME WIDTH HEIGHT: a new screenshot NAME is WIDTH x HEIGHT or
 # smaller in both (the window's X window is its client area, inside the size
 # asked for).
