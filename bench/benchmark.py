@@ -66,6 +66,8 @@ import tempfile
 import threading
 import time
 
+from measuring import cell, cpu_ms, memory_mb, ratio_of, start_xvfb, twice
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAGE = os.path.abspath(os.environ.get("SKYQUILL_STAGE", os.path.join(ROOT, "build/stage")))
 HOST = os.path.join(STAGE, "skyquill")
@@ -81,7 +83,6 @@ IMPORT_RUNS = int(os.environ.get("IMPORT_RUNS", "5"))
 TOGGLE_RUNS = int(os.environ.get("TOGGLE_RUNS", str(RUNS)))
 INSTRUCTIONS = int(os.environ.get("INSTRUCTIONS", "1"))
 MICRO = int(os.environ.get("MICRO", "1"))
-TICKS = os.sysconf("SC_CLK_TCK")
 # RENDERER=OpenGL or RENDERER=software measures that renderer alone.
 RENDERERS = [(name, backend) for name, backend in [("OpenGL", None), ("software", "software")]
              if os.environ.get("RENDERER", name) == name]
@@ -100,18 +101,7 @@ THEME_BUTTON = (1254, 28)         # top bar's trailing end, in Skyquill and R2
 PROGRAMS = [("Skyquill", HOST, True), ("R2", HOME_REFERENCE, False), ("one button", REFERENCE, False)]
 
 
-def start_xvfb():
-    # Abstract socket only: another namespace's server cannot take its socket file.
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24",
-                             "-nolisten", "tcp", "-nolisten", "unix"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    number = xvfb.stdout.readline().decode().strip()
-    if not number:
-        sys.exit("benchmark: Xvfb did not start")
-    return xvfb, ":" + number
-
-
-XVFB, DISPLAY = start_xvfb()
+XVFB, DISPLAY = start_xvfb("1280x800x24", "benchmark")
 BASE_ENV = dict(os.environ, DISPLAY=DISPLAY,
                 # Nothing leaves the machine: both services point at a closed local port.
                 SKYQUILL_USAGE_URL="http://127.0.0.1:9", SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9")
@@ -127,15 +117,6 @@ def click(point):
     xdotool("mousemove", point[0], point[1], "click", "1")
 
 
-def cpu_ms(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-    except FileNotFoundError:
-        raise RuntimeError(f"the program (pid {pid}) has ended") from None
-    return (int(fields[11]) + int(fields[12])) * 1000.0 / TICKS
-
-
 def thread_cpu_ms(pid):
     """Time on a CPU of the threads alive now, to the nanosecond (the scheduler's own
     count): finer than the 10 ms ticks of cpu_ms, for short spans such as one toggle."""
@@ -147,16 +128,6 @@ def thread_cpu_ms(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total / 1e6
-
-
-def memory_mb(pid):
-    values = {}
-    with open(f"/proc/{pid}/smaps_rollup") as rollup:
-        for line in rollup:
-            parts = line.split()
-            if len(parts) >= 2 and parts[0].endswith(":"):
-                values[parts[0][:-1]] = int(parts[1]) / 1024.0
-    return values["Rss"], values["Pss"], values["Anonymous"]
 
 
 CACHE = tempfile.TemporaryDirectory()
@@ -460,33 +431,6 @@ def import_run(renderer, status, body):
     finally:
         watched.stop()
         server.close()
-
-
-def spread(values):
-    values = sorted(values)
-    return statistics.median(values), values[0], values[-1]
-
-
-def cell(values):
-    if not values:
-        return "-"
-    median, low, high = spread(values)
-    return f"{median:.1f} ({low:.1f}-{high:.1f})"
-
-
-def twice(measure, *args):
-    """One measurement, tried again once when a start failed (a shared machine)."""
-    try:
-        return measure(*args)
-    except RuntimeError as error:
-        print(f"# {measure.__name__} failed, once more: {error}", file=sys.stderr, flush=True)
-        return measure(*args)
-
-
-def ratio_of(ours, theirs):
-    if not ours or not theirs or statistics.median(theirs) <= 0:
-        return "-"
-    return f"{statistics.median(ours) / statistics.median(theirs):.2f}"
 
 
 def print_table(results, labels):

@@ -32,12 +32,13 @@ R2_WINDOWS_STAGE, WORK (build-windows-app/wine-benchmark).
 """
 import os
 import signal
-import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+from measuring import cell, cpu_ms, memory_mb, ratio_of, start_xvfb, twice
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAGE = os.path.abspath(os.environ.get("SKYQUILL_WINDOWS_STAGE", os.path.join(ROOT, "build-windows-app/stage")))
@@ -48,38 +49,10 @@ RUNS = int(os.environ.get("RUNS", "9"))
 FIRST_STARTS = int(os.environ.get("FIRST_STARTS", "3"))
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
-TICKS = os.sysconf("SC_CLK_TCK")
 
 # Label, staged folder, program, its window's title.
 PROGRAMS = [("Skyquill", STAGE, "skyquill.exe", "skyquill"),
             ("R2", R2_STAGE, "home_reference.exe", "home reference")]
-
-
-def start_xvfb():
-    # Abstract socket only: another namespace's server cannot take its socket file.
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24",
-                             "-nolisten", "tcp", "-nolisten", "unix"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    number = xvfb.stdout.readline().decode().strip()
-    if not number:
-        sys.exit("benchmark-windows: Xvfb did not start")
-    return xvfb, ":" + number
-
-
-def cpu_ms(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) * 1000.0 / TICKS
-
-
-def memory_mb(pid):
-    values = {}
-    with open(f"/proc/{pid}/smaps_rollup") as rollup:
-        for line in rollup:
-            parts = line.split()
-            if len(parts) >= 2 and parts[0].endswith(":"):
-                values[parts[0][:-1]] = int(parts[1]) / 1024.0
-    return values["Rss"], values["Pss"], values["Anonymous"]
 
 
 def command_name(pid):
@@ -227,28 +200,6 @@ def at_rest(prefix, seconds=3.0):
     return sum(cpu - before.get(pid, 0.0) for pid, cpu in after.items())
 
 
-def twice(measure, *args, **kwargs):
-    """One measurement, tried again once when a start failed (a shared machine)."""
-    try:
-        return measure(*args, **kwargs)
-    except RuntimeError as error:
-        print(f"# {measure.__name__} failed, once more: {error}", file=sys.stderr, flush=True)
-        return measure(*args, **kwargs)
-
-
-def cell(values):
-    if not values:
-        return "-"
-    values = sorted(values)
-    return f"{statistics.median(values):.1f} ({values[0]:.1f}-{values[-1]:.1f})"
-
-
-def ratio_of(ours, theirs):
-    if not ours or not theirs or statistics.median(theirs) <= 0:
-        return "-"
-    return f"{statistics.median(ours) / statistics.median(theirs):.2f}"
-
-
 def print_table(results):
     print("| figure | Skyquill | R2 | Skyquill / R2 |")
     print("|---|---|---|---|")
@@ -267,7 +218,7 @@ def main():
             sys.exit(f"benchmark-windows: {os.path.join(stage, program)} is missing; stage first")
     if not os.access(WATCH, os.X_OK):
         sys.exit(f"benchmark-windows: {WATCH} is missing; build first")
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("1600x1000x24", "benchmark-windows")
     try:
         def add(table, key, label, value):
             table.setdefault(key, {}).setdefault(label, []).append(value)
