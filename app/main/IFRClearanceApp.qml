@@ -20,15 +20,15 @@ Item {
     readonly property string firstLookKey: appState.context.darkMode ? "dark" : "light"
     Accessible.name: appState.title
 
-    // The page colour, painted here once for every screen: the screens
-    // themselves are transparent. A translucent page colour is painted as the
+    // The background colour, painted here once for every screen: the screens
+    // themselves are transparent. A translucent background is painted as the
     // opaque colour it gives over the window's own: a fill, where blending
     // it into every pixel of each full repaint costs as much as the rest of
     // the frame with the software renderer.
     Rectangle {
         anchors.fill: parent
         color: Qt.tint(root.Window.window ? root.Window.window.color : "white",
-                       Themes.of(root.Material.theme).pageBackground)
+                       Themes.of(root.Material.theme).screenBackground)
     }
 
     StackView {

@@ -6,32 +6,32 @@ import Skyquill.Widgets
 
 // The listening screen: the actual clearance typed beside the expected one.
 ScreenScaffold {
-    id: page
+    id: screen
     objectName: "comparisonPage"
 
     property ScreenContext context
     property var expected
-    readonly property alias screenState: pageState
+    readonly property alias screenState: screenState
 
     ComparisonPageState {
-        id: pageState
-        expected: page.expected
+        id: screenState
+        expected: screen.expected
     }
 
     leading: IconButton {
         objectName: "backButton"
         glyph: "\ue5c4"
         Accessible.name: "Back"
-        onClicked: page.StackView.view.pop()
+        onClicked: screen.StackView.view.pop()
     }
     trailing: [
         KeepOnTopButton {
-            kept: page.context ? page.context.keepOnTop : false
-            onClicked: page.context.toggleKeepOnTop()
+            kept: screen.context ? screen.context.keepOnTop : false
+            onClicked: screen.context.toggleKeepOnTop()
         },
         ThemeButton {
-            dark: page.context ? page.context.darkMode : false
-            onClicked: page.context.toggleDarkMode()
+            dark: screen.context ? screen.context.darkMode : false
+            onClicked: screen.context.toggleDarkMode()
         }
     ]
 
@@ -59,8 +59,8 @@ ScreenScaffold {
 
         Card {
             objectName: "expectedCard"
-            visible: !page.narrow
-            Layout.preferredWidth: (page.bodyWidth - cardRow.spacing) / 2
+            visible: !screen.narrow
+            Layout.preferredWidth: (screen.bodyWidth - cardRow.spacing) / 2
             Layout.alignment: Qt.AlignTop
             ColumnLayout {
                 anchors.left: parent.left
@@ -71,29 +71,29 @@ ScreenScaffold {
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimit"
                     label: "Clearance Limit"
-                    value: pageState.expected.clearanceLimit
+                    value: screenState.expected.clearanceLimit
                 }
                 ExpectedClearanceField {
                     objectName: "expectedRoute"
                     label: "Route"
-                    value: pageState.expected.route
+                    value: screenState.expected.route
                 }
                 ExpectedClearanceField {
                     objectName: "expectedAltitude"
                     label: "Altitude"
-                    value: pageState.expected.altitude
+                    value: screenState.expected.altitude
                 }
                 ExpectedClearanceField {
                     objectName: "expectedFrequency"
                     label: "Frequency"
-                    value: pageState.expected.frequency
+                    value: screenState.expected.frequency
                 }
             }
         }
 
         Card {
             objectName: "actualCard"
-            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.spacing) / 2
+            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.spacing) / 2
             Layout.alignment: Qt.AlignTop
             ColumnLayout {
                 anchors.left: parent.left
@@ -103,59 +103,59 @@ ScreenScaffold {
                 MenuSeparator { Layout.fillWidth: true; padding: 0 }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimitAbove"
-                    visible: page.narrow
+                    visible: screen.narrow
                     label: "Expected Clearance Limit"
-                    value: pageState.expected.clearanceLimit
+                    value: screenState.expected.clearanceLimit
                 }
                 ActualClearanceField {
                     objectName: "actualClearanceLimit"
                     nextItem: actualRoute
                     label: "Clearance Limit"
-                    holder: pageState.clearanceLimit
-                    expectedValue: pageState.expected.clearanceLimit
+                    holder: screenState.clearanceLimit
+                    expectedValue: screenState.expected.clearanceLimit
                 }
                 ExpectedClearanceField {
                     objectName: "expectedRouteAbove"
-                    visible: page.narrow
+                    visible: screen.narrow
                     label: "Expected Route"
-                    value: pageState.expected.route
+                    value: screenState.expected.route
                 }
                 ActualClearanceField {
                     id: actualRoute
                     objectName: "actualRoute"
                     nextItem: actualAltitude
                     label: "Route"
-                    holder: pageState.route
-                    expectedValue: pageState.expected.route
+                    holder: screenState.route
+                    expectedValue: screenState.expected.route
                 }
                 ExpectedClearanceField {
                     objectName: "expectedAltitudeAbove"
-                    visible: page.narrow
+                    visible: screen.narrow
                     label: "Expected Altitude"
-                    value: pageState.expected.altitude
+                    value: screenState.expected.altitude
                 }
                 ActualClearanceField {
                     id: actualAltitude
                     objectName: "actualAltitude"
                     nextItem: actualFrequency
                     label: "Altitude"
-                    holder: pageState.altitude
-                    focusHolder: pageState.altitudeFocus
-                    expectedValue: pageState.expected.altitude
+                    holder: screenState.altitude
+                    focusHolder: screenState.altitudeFocus
+                    expectedValue: screenState.expected.altitude
                 }
                 ExpectedClearanceField {
                     objectName: "expectedFrequencyAbove"
-                    visible: page.narrow
+                    visible: screen.narrow
                     label: "Expected Frequency"
-                    value: pageState.expected.frequency
+                    value: screenState.expected.frequency
                 }
                 ActualClearanceField {
                     id: actualFrequency
                     objectName: "actualFrequency"
                     nextItem: actualSquawk
                     label: "Frequency"
-                    holder: pageState.frequency
-                    expectedValue: pageState.expected.frequency
+                    holder: screenState.frequency
+                    expectedValue: screenState.expected.frequency
                     rules: [FrequencyInputFormatter {}]
                 }
                 ActualClearanceField {
@@ -163,8 +163,8 @@ ScreenScaffold {
                     objectName: "actualSquawk"
                     nextItem: proceedButton
                     label: "Transponder (Squawk)"
-                    holder: pageState.squawk
-                    expectedValue: pageState.expected.squawk
+                    holder: screenState.squawk
+                    expectedValue: screenState.expected.squawk
                     rules: [SquawkInputFormatter {}]
                 }
             }
@@ -179,14 +179,14 @@ ScreenScaffold {
         font.capitalization: Font.MixedCase
         Accessible.name: text
         highlighted: true
-        onClicked: page._navigateToFinalClearance()
+        onClicked: screen._navigateToFinalClearance()
         // Enter, too, once the last field has handed the focus on.
-        Keys.onReturnPressed: page._navigateToFinalClearance()
-        Keys.onEnterPressed: page._navigateToFinalClearance()
+        Keys.onReturnPressed: screen._navigateToFinalClearance()
+        Keys.onEnterPressed: screen._navigateToFinalClearance()
     }
 
     function _navigateToFinalClearance() {
         StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                            { clearance: pageState.fillEmptyFieldsFromExpected(), context: page.context })
+                            { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
     }
 }

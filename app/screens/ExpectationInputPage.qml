@@ -4,28 +4,28 @@ import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
-// The home screen: the clearance the pilot expects, and the SimBrief import.
+// The expected-clearance screen: the clearance the pilot expects, and the SimBrief import.
 ScreenScaffold {
-    id: page
+    id: screen
     objectName: "expectationInputPage"
 
     property ScreenContext context
-    readonly property alias screenState: pageState
+    readonly property alias screenState: screenState
 
     ExpectationInputPageState {
-        id: pageState
-        onMessagePosted: (text, durationMs) => page.context.showMessage(text, durationMs)
+        id: screenState
+        onMessagePosted: (text, durationMs) => screen.context.showMessage(text, durationMs)
     }
-    Binding { target: pageState.spareFocus; property: "item"; value: page.spareFocus }
+    Binding { target: screenState.spareFocus; property: "item"; value: screen.spareFocus }
 
     trailing: [
         KeepOnTopButton {
-            kept: page.context ? page.context.keepOnTop : false
-            onClicked: page.context.toggleKeepOnTop()
+            kept: screen.context ? screen.context.keepOnTop : false
+            onClicked: screen.context.toggleKeepOnTop()
         },
         ThemeButton {
-            dark: page.context ? page.context.darkMode : false
-            onClicked: page.context.toggleDarkMode()
+            dark: screen.context ? screen.context.darkMode : false
+            onClicked: screen.context.toggleDarkMode()
         }
     ]
 
@@ -35,13 +35,13 @@ ScreenScaffold {
     GridLayout {
         id: cardRow
         Layout.fillWidth: true
-        columns: page.narrow ? 1 : 2
+        columns: screen.narrow ? 1 : 2
         columnSpacing: 16
         rowSpacing: 16
 
         Card {
             objectName: "welcomeCard"
-            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.columnSpacing) * 3 / 5
+            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.columnSpacing) * 3 / 5
             Layout.fillHeight: true
             ColumnLayout {
                 anchors.fill: parent
@@ -65,7 +65,7 @@ ScreenScaffold {
         Card {
             id: importCard
             objectName: "importCard"
-            Layout.preferredWidth: page.narrow ? page.bodyWidth : (page.bodyWidth - cardRow.columnSpacing) * 2 / 5
+            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.columnSpacing) * 2 / 5
             Layout.fillHeight: true
             ColumnLayout {
                 anchors.fill: parent
@@ -81,7 +81,7 @@ ScreenScaffold {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     label: "SimBrief Pilot ID"
-                    holder: pageState.simbriefId
+                    holder: screenState.simbriefId
                 }
                 RowLayout {
                     spacing: 0
@@ -90,8 +90,8 @@ ScreenScaffold {
                         objectName: "saveSimbriefIdBox"
                         verticalPadding: 8
                         Accessible.name: "Save SimBrief ID"
-                        onClicked: pageState.saveSimbriefId = checked
-                        Binding on checked { value: pageState.saveSimbriefId }
+                        onClicked: screenState.saveSimbriefId = checked
+                        Binding on checked { value: screenState.saveSimbriefId }
                     }
                     Label { text: "Save SimBrief ID" }
                 }
@@ -102,7 +102,7 @@ ScreenScaffold {
                     font.capitalization: Font.MixedCase
                     Accessible.name: text
                     highlighted: true
-                    onClicked: pageState.importFlightPlan()
+                    onClicked: screenState.importFlightPlan()
                 }
             }
         }
@@ -136,35 +136,35 @@ ScreenScaffold {
                 Layout.topMargin: 1
                 objectName: "clearanceLimitField"
                 label: "Clearance Limit"
-                holder: pageState.clearanceLimit
-                focusHolder: pageState.clearanceLimitFocus
-                nextFocusHolder: pageState.routeFocus
+                holder: screenState.clearanceLimit
+                focusHolder: screenState.clearanceLimitFocus
+                nextFocusHolder: screenState.routeFocus
                 rules: [AlphanumericInputFormatter {}]
             }
             OutlinedTextField {
                 Layout.fillWidth: true
                 objectName: "routeField"
                 label: "Route/Sid"
-                holder: pageState.route
-                focusHolder: pageState.routeFocus
-                nextFocusHolder: pageState.altitudeFocus
+                holder: screenState.route
+                focusHolder: screenState.routeFocus
+                nextFocusHolder: screenState.altitudeFocus
                 rules: [AlphanumericInputFormatter {}]
             }
             OutlinedTextField {
                 Layout.fillWidth: true
                 objectName: "altitudeField"
                 label: "Altitude"
-                holder: pageState.altitude
-                focusHolder: pageState.altitudeFocus
-                nextFocusHolder: pageState.frequencyFocus
+                holder: screenState.altitude
+                focusHolder: screenState.altitudeFocus
+                nextFocusHolder: screenState.frequencyFocus
             }
             OutlinedTextField {
                 Layout.fillWidth: true
                 objectName: "frequencyField"
                 label: "Departure Frequency"
-                holder: pageState.frequency
-                focusHolder: pageState.frequencyFocus
-                nextFocusHolder: pageState.spareFocus
+                holder: screenState.frequency
+                focusHolder: screenState.frequencyFocus
+                nextFocusHolder: screenState.spareFocus
                 rules: [FrequencyInputFormatter {}]
             }
             RaisedButton {
@@ -174,7 +174,7 @@ ScreenScaffold {
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
                 highlighted: true
-                onClicked: page._navigateToComparisonPage()
+                onClicked: screen._navigateToComparisonPage()
             }
             RaisedButton {
                 objectName: "skipToEndButton"
@@ -186,20 +186,21 @@ ScreenScaffold {
                 font.capitalization: Font.MixedCase
                 Accessible.name: text
                 flat: true
-                onClicked: page._skipReadback()
+                onClicked: screen._skipReadback()
             }
         }
     }
 
-    // Opened by address rather than by type: the summary's home button opens
-    // this screen again, and QML types may not depend on each other in a circle.
+    // Opened by address rather than by type: the summary screen's home button
+    // opens this screen again, and QML types may not depend on each other in a
+    // circle.
     function _navigateToComparisonPage() {
         StackView.view.push(Qt.resolvedUrl("ComparisonPage.qml"),
-                            { expected: pageState.clearance(), context: page.context })
+                            { expected: screenState.clearance(), context: screen.context })
     }
-    // Opens the readback summary directly, skipping the listening screen.
+    // Opens the summary screen directly, skipping the listening screen.
     function _skipReadback() {
         StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                            { clearance: pageState.clearance(), context: page.context })
+                            { clearance: screenState.clearance(), context: screen.context })
     }
 }

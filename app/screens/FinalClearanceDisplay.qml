@@ -4,38 +4,38 @@ import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
-// The readback summary: the final clearance in large read-only text.
+// The summary screen: the final clearance in large read-only text.
 ScreenScaffold {
-    id: page
+    id: screen
     objectName: "finalClearanceDisplay"
 
     property ScreenContext context
     property var clearance
-    readonly property alias screenState: pageState
+    readonly property alias screenState: screenState
 
     FinalClearanceDisplayState {
-        id: pageState
-        clearance: page.clearance
+        id: screenState
+        clearance: screen.clearance
     }
 
     leading: IconButton {
         objectName: "homeButton"
         glyph: "\ue88a"
         Accessible.name: "Home"
-        onClicked: page._navigateHome()
+        onClicked: screen._navigateHome()
     }
 
-    // A fresh home screen becomes the only screen on the stack.
+    // A fresh expected-clearance screen becomes the only screen on the stack.
     function _navigateHome() {
-        StackView.view.replace(null, Qt.resolvedUrl("ExpectationInputPage.qml"), { context: page.context })
+        StackView.view.replace(null, Qt.resolvedUrl("ExpectationInputPage.qml"), { context: screen.context })
     }
 
     Card {
         id: summary
         Layout.alignment: Qt.AlignHCenter
-        Layout.preferredWidth: Math.min(page.bodyWidth, 720)
+        Layout.preferredWidth: Math.min(screen.bodyWidth, 720)
         // Centred in the window while it fits.
-        Layout.topMargin: Math.max(0, (page.availableHeight - 32 - implicitHeight) / 2)
+        Layout.topMargin: Math.max(0, (screen.availableHeight - 32 - implicitHeight) / 2)
 
         ColumnLayout {
             anchors.left: parent.left
@@ -48,11 +48,11 @@ ScreenScaffold {
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
             }
-            ClearanceField { objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: pageState.clearanceLimit }
-            ClearanceField { objectName: "summaryRoute"; label: "Route"; value: pageState.route }
-            ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: pageState.altitude }
-            ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: pageState.frequency }
-            ClearanceField { objectName: "summarySquawk"; label: "Transponder (Squawk)"; value: pageState.squawk }
+            ClearanceField { objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit }
+            ClearanceField { objectName: "summaryRoute"; label: "Route"; value: screenState.route }
+            ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: screenState.altitude }
+            ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: screenState.frequency }
+            ClearanceField { objectName: "summarySquawk"; label: "Transponder (Squawk)"; value: screenState.squawk }
         }
     }
 }

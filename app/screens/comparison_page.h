@@ -37,7 +37,7 @@ class ComparisonPageState : public QObject, public QQmlParserStatus {
   FocusHolder* altitudeFocus() const { return altitudeFocus_; }
 
   // The first part of proceeding: every empty actual field takes its
-  // expected value. Returns the clearance that the readback summary shows.
+  // expected value. Returns the clearance that the summary screen shows.
   Q_INVOKABLE skyquill::Clearance fillEmptyFieldsFromExpected();
 
   void classBegin() override {}

@@ -13,8 +13,8 @@
 
 namespace skyquill {
 
-// State of the expected-clearance screen, the home screen. It lives while the
-// screen is on the navigation stack and owns its holders.
+// State of the expected-clearance screen. It lives while the screen is on the
+// navigation stack and owns its holders.
 class ExpectationInputPageState : public QObject, public QQmlParserStatus {
   Q_OBJECT
   QML_ELEMENT

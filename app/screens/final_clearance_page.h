@@ -10,7 +10,7 @@
 
 namespace skyquill {
 
-// State of the readback summary. The five items are copied once by the
+// State of the summary screen. The five items are copied once by the
 // start hook and never change; each opening posts one usage record.
 class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   Q_OBJECT

@@ -3,7 +3,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skyquill.Widgets
 
-// One item of the readback summary: a card with a borderless, read-only
+// One item of the summary screen: a card with a borderless, read-only
 // field, its label bold above the large, centred value.
 Card {
     id: card

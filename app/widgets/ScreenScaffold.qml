@@ -17,7 +17,7 @@ Page {
     // Holds the focus when it has left every control.
     readonly property alias spareFocus: spareFocusItem
 
-    // The root paints the page colour once beneath every screen.
+    // The root paints the background colour once beneath every screen.
     background: null
 
     header: TopBar {
@@ -42,7 +42,7 @@ Page {
     }
 
     // The control that takes the focus, by Tab for one, is scrolled into
-    // view with a margin: a focus the pilot cannot see is no focus.
+    // sight with a margin: a focus the pilot cannot see is no focus.
     Connections {
         target: scaffold.Window
         enabled: scaffold.StackView.status === StackView.Active

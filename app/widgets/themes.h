@@ -11,21 +11,21 @@ namespace skyquill {
 struct ThemeColors {
   Q_GADGET
   QML_ANONYMOUS
-  Q_PROPERTY(QColor pageBackground MEMBER pageBackground CONSTANT)
+  Q_PROPERTY(QColor screenBackground MEMBER screenBackground CONSTANT)
   Q_PROPERTY(QColor topBarBackground MEMBER topBarBackground CONSTANT)
   Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
   Q_PROPERTY(QColor textOnAccent MEMBER textOnAccent CONSTANT)
   Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
 
  public:
-  QColor pageBackground;
+  QColor screenBackground;
   QColor topBarBackground;
   QColor cardColor;
   // Text on a button filled with the accent colour: dark on both accents,
   // the only colour that reads at 4.5 : 1 on the light theme's pink as well.
   QColor textOnAccent;
   // The ring around the control that has the keyboard focus: it stands out
-  // by 3 : 1 or more against the page, the cards and the top bar.
+  // by 3 : 1 or more against the screen's background, the cards and the top bar.
   QColor focusRing;
 };
 
