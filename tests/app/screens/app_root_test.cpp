@@ -1,6 +1,6 @@
-// The application root and the home screen against the real settings file:
-// the theme toggle and the remembered pilot ID, within a run and across
-// starts in the same settings folder.
+// The application root and the expected-clearance screen against the real
+// settings file: the theme toggle and the remembered pilot ID, within a run and
+// across starts in the same settings folder.
 #include "app_window.h"
 
 #include "settings/settings_store.h"
@@ -311,12 +311,12 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
   }
 }
 
-TEST_F(AppRoot, DarkPageColourIsPaintedOnce) {
+TEST_F(AppRoot, DarkBackgroundColourIsPaintedOnce) {
   start().click("themeButton");
   QTest::qWait(400);
   QQuickWindow& window = app->window();
   const QImage image = window.grabWindow();
-  // A point of the page margin, below the top bar.
+  // A point of the screen's margin, below the top bar.
   const QColor shown = image.pixelColor(QPoint(3, int(window.height() * window.devicePixelRatio() / 2)));
   const QColor under = window.color();
   const double alpha = 0xDD / 255.0;  // black at 87 % over what lies beneath

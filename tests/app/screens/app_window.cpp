@@ -136,7 +136,8 @@ QQuickItem* AppWindow::findItem(QQuickItem* under, const QString& objectName) co
   if (under->objectName() == objectName) return under;
   for (QQuickItem* child : under->childItems())
     if (QQuickItem* found = findItem(child, objectName)) return found;
-  // Page headers are items of the page, but not always among its children.
+  // A screen's header is an item of the screen, but not always among its
+  // children.
   if (QQuickItem* header = qvariant_cast<QQuickItem*>(under->property("header")); header && header != under)
     if (header->parentItem() != under)
       if (QQuickItem* found = findItem(header, objectName)) return found;
@@ -153,7 +154,7 @@ QObject* AppWindow::topState() const { return qvariant_cast<QObject*>(topScreen(
 
 void AppWindow::click(QQuickItem* item) {
   if (item == nullptr) return;
-  scrollIntoView(item);
+  scrollIntoSight(item);
   clickAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
 }
 
@@ -162,16 +163,16 @@ void AppWindow::clickAt(QPointF scenePoint) {
   settle();
 }
 
-void AppWindow::scrollIntoView(QQuickItem* item) {
-  for (QQuickItem* view = item->parentItem(); view != nullptr; view = view->parentItem()) {
-    if (!view->inherits("QQuickFlickable")) continue;
-    const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
-    qreal contentY = view->property("contentY").toReal();
+void AppWindow::scrollIntoSight(QQuickItem* item) {
+  for (QQuickItem* flickable = item->parentItem(); flickable != nullptr; flickable = flickable->parentItem()) {
+    if (!flickable->inherits("QQuickFlickable")) continue;
+    const QRectF shown = item->mapRectToItem(flickable, QRectF(0, 0, item->width(), item->height()));
+    qreal contentY = flickable->property("contentY").toReal();
     if (shown.top() < 0)
       contentY += shown.top();
-    else if (shown.bottom() > view->height())
-      contentY += shown.bottom() - view->height();
-    view->setProperty("contentY", contentY);
+    else if (shown.bottom() > flickable->height())
+      contentY += shown.bottom() - flickable->height();
+    flickable->setProperty("contentY", contentY);
   }
   QCoreApplication::processEvents();
 }

@@ -34,11 +34,11 @@ class AppWindow {
   QQuickItem* findItem(QQuickItem* under, const QString& objectName) const;
   QObject* topState() const;
 
-  // Scrolls the item into view, as the pilot would, and clicks its centre.
+  // Scrolls the item into sight, as the pilot would, and clicks its centre.
   void click(QQuickItem* item);
   void click(const QString& objectName) { click(item(objectName)); }
   void clickAt(QPointF scenePoint);
-  void scrollIntoView(QQuickItem* item);
+  void scrollIntoSight(QQuickItem* item);
   // The part of an item that the window shows, in scene coordinates: its
   // rectangle cut by every clipping item above it (a scrolled body).
   static QRectF shownRect(const QQuickItem* item);

@@ -161,7 +161,7 @@ class Contrast : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     for (const auto& [table, figures] : {std::pair{"text", &texts}, std::pair{"focus", &focus}})
       for (const auto& [what, figure] : *figures)
-        std::printf("[%s] %-5s %-50s %5.2f : 1 (goal %.1f)\n", table, theme(), what.c_str(), figure.ratio, figure.goal);
+        std::printf("[%s] %-5s %-67s %5.2f : 1 (goal %.1f)\n", table, theme(), what.c_str(), figure.ratio, figure.goal);
   }
 
   SettingsFolder settings;
@@ -171,24 +171,24 @@ class Contrast : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(Contrast, EveryTextAndEveryFocusIndicatorOnEveryScreen) {
-  measureTexts("home, empty");
-  measureFocusPath("home");
+  measureTexts("expected-clearance screen, empty");
+  measureFocusPath("expected-clearance screen");
   const std::pair<const char*, const char*> entries[] = {{"clearanceLimitField", "EDDM"},
                                                          {"routeField", "KEPEK1A"},
                                                          {"altitudeField", "5000"},
                                                          {"simbriefIdField", "424242"}};
   for (const auto& [field, text] : entries) app.typeInto(field, QString::fromUtf8(text));
-  measureTexts("home, filled, a field focused");
+  measureTexts("expected-clearance screen, filled, a field focused");
 
   app.click("nextButton");
-  measureTexts("listening");
+  measureTexts("listening screen");
   app.typeInto("actualClearanceLimit", "EDDF");
-  measureTexts("listening, a field focused");
-  measureFocusPath("listening");
+  measureTexts("listening screen, a field focused");
+  measureFocusPath("listening screen");
 
   app.click("proceedButton");
-  measureTexts("summary, the squawk empty");
-  measureFocusPath("summary");
+  measureTexts("summary screen, the squawk empty");
+  measureFocusPath("summary screen");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, Contrast, ::testing::Bool(),

@@ -30,7 +30,7 @@ const Key kRight{Qt::Key_Right};
 const Key kSelectLeft{Qt::Key_Left, Qt::ShiftModifier};
 const Key kSelectRight{Qt::Key_Right, Qt::ShiftModifier};
 
-enum class Screen { Home, Listening };
+enum class Screen { ExpectedClearance, Listening };
 enum class Edit { Type, Paste, Compose };
 
 struct FieldEditCase {
@@ -52,7 +52,7 @@ std::ostream& operator<<(std::ostream& out, const FieldEditCase& c) { return out
 const FieldEditCase kCases[] = {
     // Frequency: a sixth digit is refused, and the field stays as it was.
     {"FrequencyRefusedDigitKeepsTheCaretAfterTheFirstDigit",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "frequencyField",
      "frequency",
      "11850",
@@ -65,7 +65,7 @@ const FieldEditCase kCases[] = {
      1,
      "185.0"},
     {"FrequencyRefusedPasteKeepsTheSelection",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "frequencyField",
      "frequency",
      "11850",
@@ -78,7 +78,7 @@ const FieldEditCase kCases[] = {
      4,
      "118"},
     {"FrequencyDigitTypedOverTheDotIsRefusedAndTheDotStaysSelected",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "frequencyField",
      "frequency",
      "11850",
@@ -104,7 +104,7 @@ const FieldEditCase kCases[] = {
      6,
      "118.2"},
     {"FrequencyTypingOverASelectionIsReshaped",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "frequencyField",
      "frequency",
      "11850",
@@ -199,7 +199,7 @@ const FieldEditCase kCases[] = {
 
     // Clearance text: characters outside the set are dropped, the rest stays.
     {"ClearanceTextPasteOverASelectionDropsWhatDoesNotFit",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "clearanceLimitField",
      "clearanceLimit",
      "EDDF",
@@ -212,7 +212,7 @@ const FieldEditCase kCases[] = {
      4,
      "EDM"},
     {"ClearanceTextDroppedCharacterTypedOverASelectionRemovesIt",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "routeField",
      "route",
      "KEPEK1A",
@@ -225,7 +225,7 @@ const FieldEditCase kCases[] = {
      0,
      "EK1A"},
     {"ClearanceTextDroppedCharacterKeepsTheCaretInTheMiddle",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "clearanceLimitField",
      "clearanceLimit",
      "EDDF",
@@ -340,16 +340,26 @@ struct UndoCase {
 std::ostream& operator<<(std::ostream& out, const UndoCase& c) { return out << c.name; }
 
 const UndoCase kUndoCases[] = {
-    {"DepartureFrequency", Screen::Home, "frequencyField", "11850", {"118.5", "118", "11"}, {"118", "118.5"}},
+    {"DepartureFrequency",
+     Screen::ExpectedClearance,
+     "frequencyField",
+     "11850",
+     {"118.5", "118", "11"},
+     {"118", "118.5"}},
     {"ListeningFrequency", Screen::Listening, "actualFrequency", "1218", {"121", "12", "1", "", ""}, {"1", "12"}},
     {"ClearanceLimitWithADroppedCharacter",
-     Screen::Home,
+     Screen::ExpectedClearance,
      "clearanceLimitField",
      "ED/DF",
      {"EDD", "ED", "E"},
      {"ED", "EDD", "EDDF", "EDDF"}},
-    {"AltitudeWithoutRules", Screen::Home, "altitudeField", "FL350", {"FL35", "FL3"}, {"FL35"}},
-    {"RefusedSixthDigitIsNoStep", Screen::Home, "frequencyField", "118502", {"118.5", "118"}, {"118.5", "118.50"}},
+    {"AltitudeWithoutRules", Screen::ExpectedClearance, "altitudeField", "FL350", {"FL35", "FL3"}, {"FL35"}},
+    {"RefusedSixthDigitIsNoStep",
+     Screen::ExpectedClearance,
+     "frequencyField",
+     "118502",
+     {"118.5", "118"},
+     {"118.5", "118.50"}},
 };
 
 class FieldUndo : public ::testing::TestWithParam<UndoCase> {
@@ -403,7 +413,7 @@ class FieldMenu : public ::testing::Test {
 
   QObject* openMenu(const char* field) {
     QQuickItem* item = app.item(field);
-    app.scrollIntoView(item);
+    app.scrollIntoSight(item);
     QTest::mouseClick(&app.window(), Qt::RightButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 3, item->height() / 2)).toPoint());
     app.settle();

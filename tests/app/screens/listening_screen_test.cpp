@@ -15,7 +15,7 @@
 namespace skyquill::testing {
 namespace {
 
-const std::pair<const char*, const char*> kHome[] = {
+const std::pair<const char*, const char*> kExpectedClearance[] = {
     {"clearanceLimitField", "EDDM"}, {"routeField", "KEPEK1A"}, {"altitudeField", "5000"}, {"frequencyField", "11850"}};
 
 class ListeningScreen : public ::testing::Test {
@@ -23,7 +23,7 @@ class ListeningScreen : public ::testing::Test {
   static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
 
   void SetUp() override {
-    for (const auto& [field, text] : kHome) app.typeInto(field, QString::fromUtf8(text));
+    for (const auto& [field, text] : kExpectedClearance) app.typeInto(field, QString::fromUtf8(text));
     app.click("nextButton");
     ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
   }
@@ -50,7 +50,7 @@ struct Spot {
 
 TEST_F(ListeningScreen, ClickOutsideTheAltitudeFieldCompletesItBeforeTheClickActs) {
   const Spot spots[] = {
-      {"page margin", "body", 0.005, 0.5, "FL350"},
+      {"screen margin", "body", 0.005, 0.5, "FL350"},
       {"hint card", "listeningHint", 0.02, 0.5, "FL350"},
       {"expected card heading", "expectedHeading", 0.5, 0.5, "FL350"},
       {"clearance card heading", "actualHeading", 0.5, 0.5, "FL350"},
@@ -69,7 +69,7 @@ TEST_F(ListeningScreen, ClickOutsideTheAltitudeFieldCompletesItBeforeTheClickAct
     ASSERT_EQ(app.text("actualAltitude"), "350");
     QQuickItem* target = app.item(spot.item);
     ASSERT_NE(target, nullptr);
-    app.scrollIntoView(target);
+    app.scrollIntoSight(target);
     app.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
     EXPECT_EQ(app.text("actualAltitude").toStdString(), spot.altitude);
     EXPECT_EQ(altitude->hasActiveFocus(), spot.altitudeKeepsFocus);
@@ -78,7 +78,7 @@ TEST_F(ListeningScreen, ClickOutsideTheAltitudeFieldCompletesItBeforeTheClickAct
   EXPECT_EQ(app.text("actualRoute"), "KEPEK1A");
 }
 
-TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTheSummary) {
+TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTheSummaryScreen) {
   const struct {
     const char* field;
     const char* typed;

@@ -1,4 +1,4 @@
-// "Load SimBrief Data" on the home screen, against a stand-in for SimBrief's
+// "Load SimBrief Data" on the expected-clearance screen, against a stand-in for SimBrief's
 // fetcher on 127.0.0.1: what the fields and the message show afterwards,
 // when the pilot ID is stored, and imports that overlap or outlive their
 // screen. How the request is built and the reply read is tested elsewhere.
@@ -31,18 +31,19 @@ HttpPeer::Answer plan(std::string_view destination = simbrief::testing::kDestina
   return {.status = 200, .body = flightPlanJson(kGeneralMember, destination)};
 }
 
-// What the four home fields, the hidden squawk and the pilot ID hold.
-struct HomeEntries {
+// What the four fields of the expected-clearance screen, the hidden squawk and
+// the pilot ID hold.
+struct ExpectedClearanceEntries {
   QString clearanceLimit, route, altitude, frequency, squawk, simbriefId;
-  friend bool operator==(const HomeEntries&, const HomeEntries&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const HomeEntries& e) {
+  friend bool operator==(const ExpectedClearanceEntries&, const ExpectedClearanceEntries&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const ExpectedClearanceEntries& e) {
     return out << '[' << e.clearanceLimit.toStdString() << '|' << e.route.toStdString() << '|'
                << e.altitude.toStdString() << '|' << e.frequency.toStdString() << '|' << e.squawk.toStdString() << '|'
                << e.simbriefId.toStdString() << ']';
   }
 };
 
-const HomeEntries kTyped = {"EDDM", "KEPEK1A", "5000", "118.50", "1234", "424242"};
+const ExpectedClearanceEntries kTyped = {"EDDM", "KEPEK1A", "5000", "118.50", "1234", "424242"};
 
 class SimbriefImport : public ::testing::Test {
  protected:
@@ -55,18 +56,18 @@ class SimbriefImport : public ::testing::Test {
     app.typeInto("routeField", kTyped.route);
     app.typeInto("altitudeField", kTyped.altitude);
     app.typeInto("frequencyField", "11850");
-    // The home screen has no squawk field; an import must leave it alone all the same.
+    // The expected-clearance screen has no squawk field; an import must leave it alone all the same.
     holder(app.topState(), "squawk")->setText(kTyped.squawk);
-    ASSERT_EQ(homeEntries(), kTyped);
+    ASSERT_EQ(expectedClearanceEntries(), kTyped);
   }
 
   static TextHolder* holder(QObject* state, const char* name) {
     return qvariant_cast<TextHolder*>(state->property(name));
   }
-  HomeEntries homeEntries(QQuickItem* home = nullptr) {
-    if (home == nullptr) home = app.screenAt(0);
-    auto shown = [&](const char* field) { return app.findItem(home, field)->property("text").toString(); };
-    QObject* state = qvariant_cast<QObject*>(home->property("screenState"));
+  ExpectedClearanceEntries expectedClearanceEntries(QQuickItem* screen = nullptr) {
+    if (screen == nullptr) screen = app.screenAt(0);
+    auto shown = [&](const char* field) { return app.findItem(screen, field)->property("text").toString(); };
+    QObject* state = qvariant_cast<QObject*>(screen->property("screenState"));
     return {shown("clearanceLimitField"),    shown("routeField"),     shown("altitudeField"), shown("frequencyField"),
             holder(state, "squawk")->text(), shown("simbriefIdField")};
   }
@@ -87,7 +88,8 @@ TEST_F(SimbriefImport, SuccessFillsLimitAndRouteAndEmptiesAltitudeAndFrequency) 
   app.click("loadSimbriefButton");
   ASSERT_TRUE(app.waitForMessage());
   EXPECT_EQ(app.shownMessage(), kSuccess);
-  EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
+  EXPECT_EQ(expectedClearanceEntries(),
+            (ExpectedClearanceEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
   EXPECT_EQ(simbrief.requests().size(), 1);
 }
 
@@ -131,7 +133,7 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
       app.settle();
       EXPECT_EQ(app.shownMessage(), "");
     }
-    EXPECT_EQ(homeEntries(), kTyped);
+    EXPECT_EQ(expectedClearanceEntries(), kTyped);
   }
   EXPECT_EQ(simbrief.requests().size(), 6);
 }
@@ -139,7 +141,7 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
 // The message after an import, short or long, covers no control of the
 // screen at the usual and at a small window size, and a click on a button
 // while it shows does what the button does.
-TEST_F(SimbriefImport, MessageCoversNoControlAndSkipToEndStillOpensTheSummary) {
+TEST_F(SimbriefImport, MessageCoversNoControlAndSkipToEndStillOpensTheSummaryScreen) {
   const char* const controls[] = {"themeButton",         "simbriefIdField", "saveSimbriefIdBox", "loadSimbriefButton",
                                   "clearanceLimitField", "routeField",      "altitudeField",     "frequencyField",
                                   "nextButton",          "skipToEndButton"};
@@ -225,10 +227,11 @@ TEST_F(SimbriefImport, OfTwoQuickPressesTheLaterResponseWins) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 2; }));
 
   simbrief.release(1, plan(R"("destination": {"icao_code": "LOWW"})"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return homeEntries().clearanceLimit == "LOWW"; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return expectedClearanceEntries().clearanceLimit == "LOWW"; }));
   simbrief.release(0, plan());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return homeEntries().clearanceLimit == "LSZH"; }));
-  EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return expectedClearanceEntries().clearanceLimit == "LSZH"; }));
+  EXPECT_EQ(expectedClearanceEntries(),
+            (ExpectedClearanceEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
   EXPECT_EQ(app.shownMessage(), kSuccess);
 }
 
@@ -250,7 +253,8 @@ TEST_F(SimbriefImport, ANewPressWhileThreeWaitMakesTheOldestGiveWay) {
   simbrief.release(3, plan(R"("destination": {"icao_code": "LOWW"})"));
   ASSERT_TRUE(app.waitForMessage());
   EXPECT_EQ(app.shownMessage(), kSuccess);
-  EXPECT_EQ(homeEntries(), (HomeEntries{"LOWW", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
+  EXPECT_EQ(expectedClearanceEntries(),
+            (ExpectedClearanceEntries{"LOWW", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
 }
 
 // A server that accepts and never answers: however often the pilot presses,
@@ -285,7 +289,7 @@ TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }, kTimeoutMs + 2000));
   EXPECT_TRUE(app.shownMessage().contains("did not answer")) << app.shownMessage().toStdString();
-  EXPECT_EQ(homeEntries(), kTyped);
+  EXPECT_EQ(expectedClearanceEntries(), kTyped);
 }
 
 TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {
@@ -301,7 +305,7 @@ TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {
     const QPointer<QObject> importingState = app.topState();
     app.click("skipToEndButton");
     app.click("homeButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !importingState; })) << "the home screen was not discarded";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !importingState; })) << "the expected-clearance screen was not discarded";
 
     simbrief.release(round, cases[round].answer);
     ASSERT_TRUE(simbrief.waitForClosedConnections(round + 1));
@@ -312,7 +316,7 @@ TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {
   }
 }
 
-TEST_F(SimbriefImport, ImportUnderAPushedScreenFillsTheHomeFieldsAndShowsOnTop) {
+TEST_F(SimbriefImport, ImportUnderAPushedScreenFillsTheExpectedClearanceFieldsAndShowsOnTop) {
   simbrief.hold = true;
   app.click("loadSimbriefButton");
   ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 1; }));
@@ -326,7 +330,8 @@ TEST_F(SimbriefImport, ImportUnderAPushedScreenFillsTheHomeFieldsAndShowsOnTop) 
   EXPECT_EQ(app.messageBar()->property("parent").value<QQuickItem*>(), app.root()) << "shown over the whole stack";
   // The screen already pushed keeps what it was opened with.
   EXPECT_EQ(app.text("expectedClearanceLimit"), kTyped.clearanceLimit);
-  EXPECT_EQ(homeEntries(), (HomeEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
+  EXPECT_EQ(expectedClearanceEntries(),
+            (ExpectedClearanceEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
 
   app.click("backButton");
   EXPECT_EQ(app.text("clearanceLimitField"), "LSZH");

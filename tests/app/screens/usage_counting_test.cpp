@@ -1,6 +1,6 @@
 // Usage records counted through the real screens, against a stand-in for
 // the PocketBase backend on 127.0.0.1: one record per opening of the
-// summary, and a failing backend leaves no trace on the screens.
+// summary screen, and a failing backend leaves no trace on the screens.
 #include "app_window.h"
 #include "http_peer.h"
 #include "process_counts.h"
@@ -42,7 +42,7 @@ class UsageCounting : public ::testing::Test {
     return count;
   }
 
-  void expectSummaryShows(const char* clearanceLimit) {
+  void expectSummaryScreenShows(const char* clearanceLimit) {
     ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
     EXPECT_EQ(app.text("summaryClearanceLimitValue"), clearanceLimit);
     EXPECT_EQ(app.shownMessage(), "");
@@ -53,14 +53,14 @@ class UsageCounting : public ::testing::Test {
   AppWindow app;
 };
 
-TEST_F(UsageCounting, OneRecordPerOpeningOfTheSummary) {
-  const auto resizeSummary = [this] {
+TEST_F(UsageCounting, OneRecordPerOpeningOfTheSummaryScreen) {
+  const auto resizeSummaryScreen = [this] {
     const QPointer<QObject> summary = app.topState();
     app.window().resize(700, 420);
     app.settle();
     app.window().resize(1280, 720);
     app.settle();
-    EXPECT_EQ(app.topState(), summary.data()) << "the summary was made anew";
+    EXPECT_EQ(app.topState(), summary.data()) << "the summary screen was made anew";
   };
   const struct {
     const char* name;
@@ -69,13 +69,13 @@ TEST_F(UsageCounting, OneRecordPerOpeningOfTheSummary) {
   } journeys[] = {
       {"skip to end", {[&] { app.click("skipToEndButton"); }}, 1},
       {"proceed", {[&] { app.click("nextButton"); }, [&] { app.click("proceedButton"); }}, 1},
-      {"home and again",
+      {"home button and again",
        {[&] { app.click("skipToEndButton"); }, [&] { app.click("homeButton"); }, [&] { app.click("nextButton"); },
         [&] { app.click("proceedButton"); }},
        2},
       // The later opening is the mark: a record posted by the resize would come before it.
-      {"resize of the summary, then a second opening",
-       {[&] { app.click("skipToEndButton"); }, resizeSummary, [&] { app.click("homeButton"); },
+      {"resize of the summary screen, then a second opening",
+       {[&] { app.click("skipToEndButton"); }, resizeSummaryScreen, [&] { app.click("homeButton"); },
         [&] { app.click("skipToEndButton"); }},
        2},
   };
@@ -121,7 +121,7 @@ TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
     app.typeInto("clearanceLimitField", "EDDM");
     app.click("skipToEndButton");
     // Open at once: the screen never waits for the report.
-    expectSummaryShows("EDDM");
+    expectSummaryScreenShows("EDDM");
     if (backend.status && !backend.neverAnswers) {
       ASSERT_TRUE(pocketBase.waitForClosedConnections(closedBefore + 1));
       app.settle();
@@ -129,7 +129,7 @@ TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
     } else if (backend.neverAnswers) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return pocketBase.heldCount() == 1; }));
     }
-    expectSummaryShows("EDDM");
+    expectSummaryScreenShows("EDDM");
     app.click("homeButton");
     ASSERT_EQ(app.screenCount(), 1);
     EXPECT_EQ(app.text("clearanceLimitField"), "");
@@ -142,8 +142,8 @@ TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
 }
 
 // A backend that accepts and never answers, and 600 openings of the summary
-// (its state's start hook, without the page around it): the screens keep
-// only a few reports under way, and threads and descriptors stay few.
+// screen (its state's start hook, without the QML type around it): the screens
+// keep only a few reports under way, and threads and descriptors stay few.
 TEST_F(UsageCounting, SilentBackendAfter600OpeningsLeavesThreadsAndDescriptorsFew) {
   constexpr int kOpenings = 600;
   pocketBase.hold = true;

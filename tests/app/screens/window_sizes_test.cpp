@@ -1,8 +1,8 @@
 // Every screen laid out at the smallest window, at 600 x 700 and at
 // 1280 x 720, in both themes: no control reaches past the window's width, no
-// two controls overlap, no text is cut; below 900 wide the home screen's
-// cards stand in one column and the listening screen puts each expected
-// value above its actual field.
+// two controls overlap, no text is cut; below 900 wide the expected-clearance
+// screen's cards stand in one column and the listening screen puts each
+// expected value above its actual field.
 #include "app_window.h"
 
 #include <gtest/gtest.h>
@@ -206,21 +206,21 @@ TEST_P(WindowSizes, EveryScreenFitsFromTheSmallestWindowUp) {
   for (const Size& s : kSizes) {
     SCOPED_TRACE(s.size.width());
     resize(app, s.size);
-    expectFits(app, "home");
+    expectFits(app, "expected-clearance screen");
     const QRectF welcome = box(app.item("welcomeCard"));
     const QRectF import = box(app.item("importCard"));
     if (s.narrow)
       EXPECT_GE(import.top(), welcome.bottom()) << "one column";
     else
       EXPECT_GE(import.left(), welcome.right()) << "side by side";
-    keepPicture(app, QStringLiteral("home-%1x%2-%3").arg(s.size.width()).arg(s.size.height()).arg(theme));
+    keepPicture(app, QStringLiteral("expected-clearance-%1x%2-%3").arg(s.size.width()).arg(s.size.height()).arg(theme));
   }
 
   app.click("nextButton");
   for (const Size& s : kSizes) {
     SCOPED_TRACE(s.size.width());
     resize(app, s.size);
-    expectFits(app, "listening");
+    expectFits(app, "listening screen");
     EXPECT_EQ(app.item("expectedCard")->isVisible(), !s.narrow);
     for (const char* field : {"ClearanceLimit", "Route", "Altitude", "Frequency"}) {
       SCOPED_TRACE(field);
@@ -251,8 +251,8 @@ TEST_P(WindowSizes, EveryScreenFitsFromTheSmallestWindowUp) {
   for (const Size& s : kSizes) {
     SCOPED_TRACE(s.size.width());
     resize(app, s.size);
-    expectFits(app, "readback");
-    keepPicture(app, QStringLiteral("readback-%1x%2-%3").arg(s.size.width()).arg(s.size.height()).arg(theme));
+    expectFits(app, "summary screen");
+    keepPicture(app, QStringLiteral("summary-%1x%2-%3").arg(s.size.width()).arg(s.size.height()).arg(theme));
   }
 }
 

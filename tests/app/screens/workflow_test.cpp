@@ -1,5 +1,5 @@
 // The three screens driven end to end as a pilot would: what is typed on the
-// home and listening screens, and what the readback summary shows.
+// expected-clearance and listening screens, and what the summary screen shows.
 #include "app_window.h"
 #include "http_peer.h"
 
@@ -18,13 +18,13 @@ namespace {
 const QString kSun = QStringLiteral("\ue518");
 const QString kMoon = QStringLiteral("\ue51c");
 
-const char* const kHomeFields[] = {"clearanceLimitField", "routeField", "altitudeField", "frequencyField"};
+const char* const kExpectedClearanceFields[] = {"clearanceLimitField", "routeField", "altitudeField", "frequencyField"};
 const char* const kExpectedFields[] = {"expectedClearanceLimit", "expectedRoute", "expectedAltitude",
                                        "expectedFrequency"};
 const char* const kActualFields[] = {"actualClearanceLimit", "actualRoute", "actualAltitude", "actualFrequency",
                                      "actualSquawk"};
 
-// In the order the summary shows them.
+// In the order the summary screen shows them.
 const char* const kSummaryFields[] = {"summaryClearanceLimitValue", "summaryRouteValue", "summaryAltitudeValue",
                                       "summaryFrequencyValue", "summarySquawkValue"};
 
@@ -50,7 +50,7 @@ struct Summary {
 
 struct WorkflowCase {
   const char* name;
-  std::vector<Entry> home;
+  std::vector<Entry> expectedClearance;
   bool skipToEnd = false;
   std::vector<Step> listening;
   Summary summary;
@@ -58,62 +58,62 @@ struct WorkflowCase {
   std::vector<Entry> afterProceed = {};
 };
 
-const std::vector<Entry> kHome = {
+const std::vector<Entry> kExpectedClearance = {
     {"clearanceLimitField", "EDDM"}, {"routeField", "KEPEK1A"}, {"altitudeField", "5000"}, {"frequencyField", "11850"}};
-std::vector<Entry> homeWithAltitude(std::string altitude) {
-  std::vector<Entry> home = kHome;
-  home[2].text = std::move(altitude);
-  return home;
+std::vector<Entry> expectedClearanceWithAltitude(std::string altitude) {
+  std::vector<Entry> entries = kExpectedClearance;
+  entries[2].text = std::move(altitude);
+  return entries;
 }
 
 const WorkflowCase kWorkflowCases[] = {
-    {.name = "SkipToEndShowsTheHomeEntriesAndNoSquawk",
-     .home = kHome,
+    {.name = "SkipToEndShowsTheExpectedClearanceEntriesAndNoSquawk",
+     .expectedClearance = kExpectedClearance,
      .skipToEnd = true,
      .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""}},
-    {.name = "SkipToEndWithNothingTyped", .home = {}, .skipToEnd = true, .summary = {"", "", "", "", ""}},
+    {.name = "SkipToEndWithNothingTyped", .expectedClearance = {}, .skipToEnd = true, .summary = {"", "", "", "", ""}},
     {.name = "EmptyActualFieldsTakeTheExpectedValues",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""},
      // Written into the fields themselves, and not completed.
      .afterProceed = {{"actualFrequency", "118.50"}, {"actualAltitude", "5000"}, {"actualSquawk", ""}}},
-    {.name = "NothingTypedAnywhere", .home = {}, .summary = {"", "", "", "", ""}},
+    {.name = "NothingTypedAnywhere", .expectedClearance = {}, .summary = {"", "", "", "", ""}},
     {.name = "FieldsOfSpacesAreKept",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .listening = {type("actualRoute", "   "), type("actualClearanceLimit", " ")},
      .summary = {" ", "   ", "5000", "118.50", ""}},
     {.name = "TypedValuesWinAndTheListeningRulesShapeThem",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .listening = {type("actualClearanceLimit", "LOWW/1"),  // no rule on this screen
                    type("actualSquawk", "7-7 0 08"), shows("actualSquawk", "7700"), type("actualFrequency", "1.21.8"),
                    shows("actualFrequency", "121.8"), type("actualFrequency", "55"),
                    shows("actualFrequency", "121.85")},
      .summary = {"LOWW/1", "KEPEK1A", "5000", "121.85", "7700"}},
     {.name = "AltitudeTypedAndProceedClickedAtOnceBecomesAFlightLevel",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .listening = {type("actualAltitude", "350")},
      .summary = {"EDDM", "KEPEK1A", "FL350", "118.50", ""}},
     {.name = "AltitudeCompletedWhenItsFieldLosesFocus",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .listening = {type("actualAltitude", "12000"), shows("actualAltitude", "12000"), focus("actualRoute"),
                    shows("actualAltitude", "12000 ft")},
      .summary = {"EDDM", "KEPEK1A", "12000 ft", "118.50", ""}},
     {.name = "ExpectedAltitudeFilledInIsNotCompleted",
-     .home = homeWithAltitude("350"),
+     .expectedClearance = expectedClearanceWithAltitude("350"),
      .summary = {"EDDM", "KEPEK1A", "350", "118.50", ""}},
     {.name = "CopiedAltitudeIsCompletedOnlyAfterItsFieldHadFocus",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .listening = {copy("actualAltitude"), shows("actualAltitude", "5000"), focus("actualRoute"),
                    shows("actualAltitude", "5000"), focus("actualAltitude"), shows("actualAltitude", "5000"),
                    focus("actualRoute"), shows("actualAltitude", "5000 ft")},
      .summary = {"EDDM", "KEPEK1A", "5000 ft", "118.50", ""}},
     {.name = "CopyReplacesWhatWasTyped",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .listening = {type("actualClearanceLimit", "EDDF"), copy("actualClearanceLimit"),
                    shows("actualClearanceLimit", "EDDM"), copy("actualFrequency"), shows("actualFrequency", "118.50")},
      .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""}},
     {.name = "SquawkCopyEmptiesTheTypedCode",
-     .home = kHome,
+     .expectedClearance = kExpectedClearance,
      .listening = {type("actualSquawk", "7700"), shows("actualSquawk", "7700"), copy("actualSquawk"),
                    shows("actualSquawk", "")},
      .summary = {"EDDM", "KEPEK1A", "5000", "118.50", ""}},
@@ -127,18 +127,19 @@ class Workflow : public ::testing::TestWithParam<WorkflowCase> {
   AppWindow app;
 };
 
-TEST_P(Workflow, SummaryShowsTheFinalClearance) {
+TEST_P(Workflow, SummaryScreenShowsTheFinalClearance) {
   const WorkflowCase& workflow = GetParam();
-  for (const Entry& entry : workflow.home) app.typeInto(entry.field, QString::fromStdString(entry.text));
-  QStringList homeShown;
-  for (const char* field : kHomeFields) homeShown << app.text(field);
+  for (const Entry& entry : workflow.expectedClearance) app.typeInto(entry.field, QString::fromStdString(entry.text));
+  QStringList expectedClearanceShown;
+  for (const char* field : kExpectedClearanceFields) expectedClearanceShown << app.text(field);
 
   if (workflow.skipToEnd) {
     app.click("skipToEndButton");
   } else {
     app.click("nextButton");
     ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(app.text(kExpectedFields[i]), homeShown[i]) << kExpectedFields[i];
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(app.text(kExpectedFields[i]), expectedClearanceShown[i]) << kExpectedFields[i];
     for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
 
     for (const Step& step : workflow.listening) {
@@ -181,38 +182,39 @@ class Navigation : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
 
-  void typeHomeEntries() {
-    for (const Entry& entry : kHome) app.typeInto(entry.field, QString::fromStdString(entry.text));
+  void typeExpectedClearance() {
+    for (const Entry& entry : kExpectedClearance) app.typeInto(entry.field, QString::fromStdString(entry.text));
   }
-  void expectHomeEntries(const char* expected[4]) {
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(app.text(kHomeFields[i]), expected[i]) << kHomeFields[i];
+  void expectExpectedClearanceShows(const char* expected[4]) {
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(app.text(kExpectedClearanceFields[i]), expected[i]) << kExpectedClearanceFields[i];
   }
 
   SettingsFolder settings;
   AppWindow app;
 };
 
-TEST_F(Navigation, BackKeepsTheHomeEntriesAndNextOpensEmptyActualFields) {
-  typeHomeEntries();
+TEST_F(Navigation, BackKeepsTheExpectedClearanceEntriesAndNextOpensEmptyActualFields) {
+  typeExpectedClearance();
   app.click("nextButton");
   app.typeInto("actualClearanceLimit", "EDDF");
   app.typeInto("actualSquawk", "1000");
   app.click("backButton");
 
   ASSERT_EQ(app.screenCount(), 1);
-  const char* home[] = {"EDDM", "KEPEK1A", "5000", "118.50"};
-  expectHomeEntries(home);
+  const char* typed[] = {"EDDM", "KEPEK1A", "5000", "118.50"};
+  expectExpectedClearanceShows(typed);
 
   app.click("nextButton");
   for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
   EXPECT_EQ(app.text("expectedClearanceLimit"), "EDDM");
 }
 
-TEST_F(Navigation, HomeLeavesOneFreshScreenThatLoadsTheRememberedIdAgain) {
+TEST_F(Navigation, HomeButtonLeavesOneFreshScreenThatLoadsTheRememberedIdAgain) {
   app.typeInto("simbriefIdField", "424242");
   app.click("saveSimbriefIdBox");
-  typeHomeEntries();
-  const QPointer<QObject> firstHome = app.topState();
+  typeExpectedClearance();
+  const QPointer<QObject> firstExpectedClearance = app.topState();
   app.click("nextButton");
   app.typeInto("actualRoute", "DCT");
   const QPointer<QObject> listening = app.topState();
@@ -224,13 +226,14 @@ TEST_F(Navigation, HomeLeavesOneFreshScreenThatLoadsTheRememberedIdAgain) {
   EXPECT_EQ(app.topScreen()->objectName(), "expectationInputPage");
   EXPECT_EQ(app.findItem(app.topScreen(), "backButton"), nullptr);
   const char* empty[] = {"", "", "", ""};
-  expectHomeEntries(empty);
+  expectExpectedClearanceShows(empty);
   EXPECT_TRUE(QTest::qWaitFor([&] { return app.text("simbriefIdField") == "424242"; }));
   EXPECT_TRUE(app.item("saveSimbriefIdBox")->property("checked").toBool());
 
   // Everything typed before went with the screens that were removed.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !firstHome && !listening && !summary; }))
-      << "left alive: " << (firstHome ? "home " : "") << (listening ? "listening " : "") << (summary ? "summary" : "");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !firstExpectedClearance && !listening && !summary; }))
+      << "left alive: " << (firstExpectedClearance ? "expected-clearance " : "") << (listening ? "listening " : "")
+      << (summary ? "summary" : "");
 
   app.click("nextButton");
   for (const char* field : kExpectedFields) EXPECT_EQ(app.text(field), "") << field;
@@ -242,32 +245,32 @@ TEST_F(Navigation, ThemeIconNamesTheThemeInForceOnEveryScreen) {
     EXPECT_EQ(app.darkThemeInForce(), dark) << where;
     EXPECT_EQ(app.text("themeButton"), dark ? kMoon : kSun) << where;
   };
-  expectTheme(false, "first home");
+  expectTheme(false, "first expected-clearance screen");
   app.click("nextButton");
-  expectTheme(false, "listening");
+  expectTheme(false, "listening screen");
   app.click("themeButton");
-  expectTheme(true, "listening after a toggle");
+  expectTheme(true, "listening screen after a toggle");
   app.click("backButton");
-  expectTheme(true, "home after a toggle on the listening screen");
+  expectTheme(true, "expected-clearance screen after a toggle on the listening screen");
   app.click("nextButton");
-  expectTheme(true, "second listening");
+  expectTheme(true, "second listening screen");
   app.click("themeButton");
-  expectTheme(false, "second listening after a toggle");
+  expectTheme(false, "second listening screen after a toggle");
   app.click("themeButton");
-  expectTheme(true, "second listening after two toggles");
+  expectTheme(true, "second listening screen after two toggles");
 
   app.click("proceedButton");
-  EXPECT_EQ(app.findItem(app.topScreen(), "themeButton"), nullptr) << "the summary has no theme button";
+  EXPECT_EQ(app.findItem(app.topScreen(), "themeButton"), nullptr) << "the summary screen has no theme button";
   app.click("homeButton");
-  expectTheme(true, "home made by the home button");
+  expectTheme(true, "expected-clearance screen made by the home button");
   app.click("themeButton");
-  expectTheme(false, "home made by the home button, after a toggle");
+  expectTheme(false, "expected-clearance screen made by the home button, after a toggle");
   app.click("nextButton");
-  expectTheme(false, "listening opened from that home");
+  expectTheme(false, "listening screen opened from that expected-clearance screen");
   app.click("themeButton");
-  expectTheme(true, "listening opened from that home, after a toggle");
+  expectTheme(true, "listening screen opened from that expected-clearance screen, after a toggle");
   app.click("backButton");
-  expectTheme(true, "home made by the home button, after a toggle above it");
+  expectTheme(true, "expected-clearance screen made by the home button, after a toggle above it");
 }
 
 // The whole workflow with the keyboard alone: Tab and Shift+Tab to move,
@@ -283,21 +286,22 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
       app.pressKey(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
       QQuickItem* focused = app.focusedItem();
       stops.push_back(focused ? focused->objectName().toStdString() : "(none)");
-      // Scrolled into view whole: the pilot sees where the focus went.
+      // Scrolled into sight whole: the pilot sees where the focus went.
       if (focused != nullptr) {
         const QRectF whole = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
-        EXPECT_EQ(AppWindow::shownRect(focused), whole) << stops.back() << " is not in view";
+        EXPECT_EQ(AppWindow::shownRect(focused), whole) << stops.back() << " is not in sight";
       }
     }
     return stops;
   };
   using Stops = std::vector<std::string>;
 
-  // Home, in reading order: the top bar, the import card, the clearance card.
-  const Stops home = {"keepOnTopButton",    "themeButton",         "simbriefIdField", "saveSimbriefIdBox",
-                      "loadSimbriefButton", "clearanceLimitField", "routeField",      "altitudeField",
-                      "frequencyField",     "nextButton",          "skipToEndButton"};
-  EXPECT_EQ(tabStops(home.size()), home);
+  // The expected-clearance screen, in reading order: the top bar, the import
+  // card, the clearance card.
+  const Stops expectedClearance = {"keepOnTopButton",    "themeButton",         "simbriefIdField", "saveSimbriefIdBox",
+                                   "loadSimbriefButton", "clearanceLimitField", "routeField",      "altitudeField",
+                                   "frequencyField",     "nextButton",          "skipToEndButton"};
+  EXPECT_EQ(tabStops(expectedClearance.size()), expectedClearance);
   EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"nextButton", "frequencyField", "altitudeField"}));
   EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"routeField", "clearanceLimitField", "loadSimbriefButton"}));
   EXPECT_EQ(tabStops(1, Qt::Key_Backtab), Stops{"saveSimbriefIdBox"});
@@ -318,7 +322,7 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   app.pressKey(Qt::Key_Space);
   ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
 
-  // Listening: every actual field, then its copy button; the expected values are no stops.
+  // The listening screen: every actual field, then its copy button; the expected values are no stops.
   const Stops listening = {
       "backButton",          "keepOnTopButton", "themeButton",      "actualClearanceLimit", "actualClearanceLimitCopy",
       "actualRoute",         "actualRouteCopy", "actualAltitude",   "actualAltitudeCopy",   "actualFrequency",
@@ -345,7 +349,7 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
                                                          {"summarySquawkValue", "7000"}};
   for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
 
-  // Summary: the home button is the only stop; its values are read, not focused.
+  // The summary screen: the home button is the only stop; its values are read, not focused.
   EXPECT_EQ(tabStops(2), (Stops{"homeButton", "homeButton"}));
   app.pressKey(Qt::Key_Space);
   ASSERT_EQ(app.screenCount(), 1);

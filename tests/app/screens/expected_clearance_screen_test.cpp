@@ -13,7 +13,7 @@
 namespace skyquill::testing {
 namespace {
 
-class HomeScreen : public ::testing::Test {
+class ExpectedClearanceScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { useFreshSettingsFolder(); }
 
@@ -28,7 +28,7 @@ struct FieldEntry {
   const char* shown;
 };
 
-TEST_F(HomeScreen, TypedAndPastedTextPassesTheFieldsRules) {
+TEST_F(ExpectedClearanceScreen, TypedAndPastedTextPassesTheFieldsRules) {
   const FieldEntry entries[] = {
       {"clearanceLimitField", "ED/DF.", "EDDF"},
       {"routeField", "KEP/EK1A", "KEPEK1A"},
@@ -56,7 +56,7 @@ TEST_F(HomeScreen, TypedAndPastedTextPassesTheFieldsRules) {
   EXPECT_EQ(app.text("frequencyField"), "121");
 }
 
-TEST_F(HomeScreen, TextWrittenByTheProgramBypassesTheRules) {
+TEST_F(ExpectedClearanceScreen, TextWrittenByTheProgramBypassesTheRules) {
   holder("frequency")->setText("abc.1234567");
   holder("clearanceLimit")->setText("Zürich/1");
   app.settle();
@@ -69,7 +69,7 @@ TEST_F(HomeScreen, TextWrittenByTheProgramBypassesTheRules) {
   EXPECT_EQ(app.text("frequencyField"), "abc.1234567");  // eight digits: refused
 }
 
-TEST_F(HomeScreen, EnterMovesFocusAlongTheChainAndTheLastLeavesNothingFocused) {
+TEST_F(ExpectedClearanceScreen, EnterMovesFocusAlongTheChainAndTheLastLeavesNothingFocused) {
   app.click("clearanceLimitField");
   const char* chain[] = {"routeField", "altitudeField", "frequencyField"};
   for (const char* next : chain) {
@@ -83,7 +83,7 @@ TEST_F(HomeScreen, EnterMovesFocusAlongTheChainAndTheLastLeavesNothingFocused) {
   EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
 }
 
-TEST_F(HomeScreen, TapOutsideAnyControlTakesTheFocusAway) {
+TEST_F(ExpectedClearanceScreen, TapOutsideAnyControlTakesTheFocusAway) {
   // An item of the screen and a point in it, in fractions of its size.
   const struct {
     const char* name;
@@ -91,7 +91,7 @@ TEST_F(HomeScreen, TapOutsideAnyControlTakesTheFocusAway) {
     double x, y;
   } spots[] = {
       {"gap between the two cards", "welcomeCard", 1.01, 0.5},
-      {"page margin", "body", 0.005, 0.5},
+      {"screen margin", "body", 0.005, 0.5},
       {"empty part of the welcome card", "welcomeCard", 0.5, 0.9},
       {"welcome heading", "welcomeHeading", 0.5, 0.5},
       {"import card heading", "importHeading", 0.5, 0.5},
@@ -104,7 +104,7 @@ TEST_F(HomeScreen, TapOutsideAnyControlTakesTheFocusAway) {
     ASSERT_TRUE(app.item("routeField")->hasActiveFocus());
     QQuickItem* target = app.item(spot.item);
     ASSERT_NE(target, nullptr);
-    app.scrollIntoView(target);
+    app.scrollIntoSight(target);
     app.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
     EXPECT_FALSE(app.item("routeField")->hasActiveFocus());
     EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
@@ -115,7 +115,7 @@ TEST_F(HomeScreen, TapOutsideAnyControlTakesTheFocusAway) {
 // The screen fits the window it opens in: no scroll bar shows at start, not
 // even one that fades out again (the style keeps a bar that was in sight
 // for seconds before it fades).
-TEST_F(HomeScreen, NoScrollBarShowsAtStartWhereTheScreenFits) {
+TEST_F(ExpectedClearanceScreen, NoScrollBarShowsAtStartWhereTheScreenFits) {
   QQuickItem* body = app.item("body");
   QQuickItem* bar = app.item("bodyScrollBar");
   ASSERT_LE(body->property("contentHeight").toReal(), body->height());
@@ -127,7 +127,7 @@ TEST_F(HomeScreen, NoScrollBarShowsAtStartWhereTheScreenFits) {
 
 // Dragging the body's scroll bar is no tap outside the field: the pilot
 // scrolls to look at something while typing.
-TEST_F(HomeScreen, PressOnTheScrollBarKeepsTheFocusInTheField) {
+TEST_F(ExpectedClearanceScreen, PressOnTheScrollBarKeepsTheFocusInTheField) {
   app.window().resize(1280, 480);
   app.settle();
   QQuickItem* bar = app.item("bodyScrollBar");
@@ -141,7 +141,7 @@ TEST_F(HomeScreen, PressOnTheScrollBarKeepsTheFocusInTheField) {
   }
 }
 
-TEST_F(HomeScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
+TEST_F(ExpectedClearanceScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
   app.typeInto("clearanceLimitField", "EDDF");
   QObject* context = qvariant_cast<QObject*>(app.topScreen()->property("context"));
   ASSERT_NE(context, nullptr);
@@ -156,7 +156,7 @@ TEST_F(HomeScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
   EXPECT_EQ(app.text("themeButton"), iconBefore);
 }
 
-TEST_F(HomeScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow) {
+TEST_F(ExpectedClearanceScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow) {
   ASSERT_EQ(app.window().size(), QSize(1280, 720));
   QQuickItem* body = app.item("body");
   EXPECT_LE(body->property("contentHeight").toReal(), body->height());
@@ -172,7 +172,7 @@ TEST_F(HomeScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow)
   EXPECT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
 }
 
-TEST_F(HomeScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
+TEST_F(ExpectedClearanceScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
   // The field makes its caret at its first focus: a click alone must start
   // the blinking.
   app.click("routeField");
@@ -196,7 +196,7 @@ TEST_F(HomeScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
   EXPECT_TRUE(blinksWithin(1500));
 }
 
-TEST_F(HomeScreen, EveryControlHasAnAccessibleName) {
+TEST_F(ExpectedClearanceScreen, EveryControlHasAnAccessibleName) {
   const std::pair<const char*, const char*> controls[] = {{"clearanceLimitField", "Clearance Limit"},
                                                           {"routeField", "Route/Sid"},
                                                           {"altitudeField", "Altitude"},
