@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Skyquill beside its home screen written the plain way, and beside the smallest
-Qt Quick Controls window.
+"""Skyquill beside its expected-clearance screen written the plain way, and beside the
+smallest Qt Quick Controls window.
 
 The references, built with the same Qt, flags and fonts:
-  R2          build/bench/home_reference: the home screen as it looks, one QML file of
-              the Material style's stock controls, QQmlApplicationEngine, no settings,
-              no network, no kept frame. The fair yardstick: its ratios are the goals.
+  R2          build/bench/expected_clearance_reference: the expected-clearance screen
+              as it looks, one QML file of the Material style's stock controls,
+              QQmlApplicationEngine, no settings, no network, no kept frame. The fair
+              yardstick: its ratios are the goals.
   one button  build/bench/benchmark_reference: one button in a 1280 x 720 window.
 
 Starts the shipped host (build/stage/skyquill) and the references in turn, A B C A B C,
@@ -38,7 +39,7 @@ machine spread widely; perf's counter is not available in every virtual machine)
 INSTRUCTIONS=0 skips them.
 
 Then the long session: RSS after 10 and after ROUND_TRIPS workflow round trips
-(type into a field, "Skip to end", home), driven with xdotool.
+(type into a field, "Skip to end", the home button), driven with xdotool.
 
 Then the import: "Load SimBrief Data" against a local server that answers with a plan of
 1.4 MB, and, to compare, with 404 (nothing to read). The press starts the button's ripple
@@ -72,7 +73,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAGE = os.path.abspath(os.environ.get("SKYQUILL_STAGE", os.path.join(ROOT, "build/stage")))
 HOST = os.path.join(STAGE, "skyquill")
 REFERENCE = os.path.join(ROOT, "build/bench/benchmark_reference")
-HOME_REFERENCE = os.path.join(ROOT, "build/bench/home_reference")
+EXPECTED_CLEARANCE_REFERENCE = os.path.join(ROOT, "build/bench/expected_clearance_reference")
 WATCH = os.path.join(ROOT, "build/bench/frame_watch")
 MICRO_BENCHMARKS = [os.path.join(ROOT, "build/bench", name)
                     for name in ("simbrief_read_benchmark", "settings_load_benchmark")]
@@ -87,18 +88,18 @@ MICRO = int(os.environ.get("MICRO", "1"))
 RENDERERS = [(name, backend) for name, backend in [("OpenGL", None), ("software", "software")]
              if os.environ.get("RENDERER", name) == name]
 
-# Where things are in Skyquill's 1280 x 720 window at the screen's origin.
-CLEARANCE_LIMIT = (640, 457)      # home screen, not scrolled
+# Where things are in Skyquill's 1280 x 720 window at the X screen's origin.
+CLEARANCE_LIMIT = (640, 457)      # expected-clearance screen, not scrolled
 SCROLLED_CLEARANCE_LIMIT = (640, 316)
-SKIP_TO_END = (640, 664)          # home screen scrolled to the bottom
+SKIP_TO_END = (640, 664)          # expected-clearance screen scrolled to the bottom
 HOME_BUTTON = (24, 28)            # summary screen
 AWAY = (1279, 799)                # below the window
 SIMBRIEF_ID_FIELD = (1018, 144)
 LOAD_SIMBRIEF = (1018, 235)
 THEME_BUTTON = (1254, 28)         # top bar's trailing end, in Skyquill and R2
 
-# Label, program, whether it has the home screen's text field at CLEARANCE_LIMIT.
-PROGRAMS = [("Skyquill", HOST, True), ("R2", HOME_REFERENCE, False), ("one button", REFERENCE, False)]
+# Label, program, whether it has the expected-clearance screen's text field at CLEARANCE_LIMIT.
+PROGRAMS = [("Skyquill", HOST, True), ("R2", EXPECTED_CLEARANCE_REFERENCE, False), ("one button", REFERENCE, False)]
 
 
 XVFB, DISPLAY = start_xvfb("1280x800x24", "benchmark")
@@ -342,7 +343,7 @@ def long_session(renderer):
         rss = {}
         # Three xdotool runs a round trip ("type" takes the rest of its command
         # line): scroll down and click into Clearance Limit, type, then scroll
-        # to the bottom, "Skip to end" and home.
+        # to the bottom, "Skip to end" and the home button.
         into_field = ["mousemove", 640, 400, "click", "--repeat", 10, "--delay", 5, 5,
                       "mousemove", *SCROLLED_CLEARANCE_LIMIT, "click", 1]
         there_and_back = ["click", "--repeat", 10, "--delay", 5, 5, "mousemove", *SKIP_TO_END, "click", 1,
@@ -531,7 +532,7 @@ def start_up():
 
 
 def main():
-    for path in (HOST, HOME_REFERENCE, REFERENCE, WATCH, *(MICRO_BENCHMARKS if MICRO > 0 else [])):
+    for path in (HOST, EXPECTED_CLEARANCE_REFERENCE, REFERENCE, WATCH, *(MICRO_BENCHMARKS if MICRO > 0 else [])):
         if not os.access(path, os.X_OK):
             sys.exit(f"benchmark: {path} is missing; build first (scripts/benchmark does)")
     if RUNS > 0:

@@ -4,8 +4,9 @@
 scripts/benchmark-windows builds and stages both with the same Windows Qt SDK:
   Skyquill  build-windows-app/stage/skyquill.exe, the shipped folder (Win32 host,
             engine, data/app.so)
-  R2        build-windows-app/bench/stage/home_reference.exe: the home screen in
-            stock Material controls (bench/home_reference), the same fonts
+  R2        build-windows-app/bench/stage/expected_clearance_reference.exe: the
+            expected-clearance screen in stock Material controls
+            (bench/expected_clearance_reference), the same fonts
 
 Both run with Qt Quick's software renderer (set in the prefix, as the Windows
 tests do: the only one that draws inside the host's child window under Wine), on a
@@ -52,7 +53,7 @@ WINESERVER = "/usr/lib/wine/wineserver"
 
 # Label, staged folder, program, its window's title.
 PROGRAMS = [("Skyquill", STAGE, "skyquill.exe", "skyquill"),
-            ("R2", R2_STAGE, "home_reference.exe", "home reference")]
+            ("R2", R2_STAGE, "expected_clearance_reference.exe", "expected-clearance reference")]
 
 
 def command_name(pid):

@@ -1,7 +1,7 @@
-// The benchmark's fair reference: Skyquill's home screen as it looks, written
-// the plain way: one QML file of the Material style's stock controls, loaded
-// by QQmlApplicationEngine, with the same fonts and window size. No settings,
-// no network, no kept first frame.
+// The benchmark's fair reference: Skyquill's expected-clearance screen as it
+// looks, written the plain way: one QML file of the Material style's stock
+// controls, loaded by QQmlApplicationEngine, with the same fonts and window
+// size. No settings, no network, no kept first frame.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   font.setFamilies({QStringLiteral("Roboto")});
   QGuiApplication::setFont(font);
   QQmlApplicationEngine engine;
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/HomeReference/home_reference/Main.qml")));
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ExpectedClearanceReference/expected_clearance_reference/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
   return QGuiApplication::exec();
 }

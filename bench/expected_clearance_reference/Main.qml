@@ -3,14 +3,15 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// Skyquill's home screen in stock Material controls: the same texts, controls,
-// colours and window size. The theme button simply switches Material.theme.
+// Skyquill's expected-clearance screen in stock Material controls: the same
+// texts, controls, colours and window size. The theme button simply switches
+// Material.theme.
 ApplicationWindow {
     id: window
     width: 1280
     height: 720
     visible: true
-    title: "home reference"
+    title: "expected-clearance reference"
 
     property bool dark: false
     readonly property color cardColor: dark ? "#424242" : "#ffffff"
