@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
-// The expected-clearance screen: the clearance the pilot expects, and the SimBrief import.
+// The expected-clearance screen: the clearance the pilot expects, and the
+// SimBrief import.
 ScreenScaffold {
     id: screen
     objectName: "expectationInputPage"

@@ -1,7 +1,8 @@
-// "Load SimBrief Data" on the expected-clearance screen, against a stand-in for SimBrief's
-// fetcher on 127.0.0.1: what the fields and the message show afterwards,
-// when the pilot ID is stored, and imports that overlap or outlive their
-// screen. How the request is built and the reply read is tested elsewhere.
+// "Load SimBrief Data" on the expected-clearance screen, against a stand-in for
+// SimBrief's fetcher on 127.0.0.1: what the fields and the message show
+// afterwards, when the pilot ID is stored, and imports that overlap or outlive
+// their screen. How the request is built and the reply read is tested
+// elsewhere.
 #include "app_window.h"
 #include "http_peer.h"
 #include "plan_fixture.h"
