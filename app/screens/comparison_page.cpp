@@ -5,13 +5,7 @@
 namespace skyquill {
 
 ComparisonPageState::ComparisonPageState(QObject* parent)
-    : QObject(parent),
-      clearanceLimit_(new TextHolder(this)),
-      route_(new TextHolder(this)),
-      altitude_(new TextHolder(this)),
-      squawk_(new TextHolder(this)),
-      frequency_(new TextHolder(this)),
-      altitudeFocus_(new FocusHolder(this)) {}
+    : ClearanceEntryState(parent), altitudeFocus_(new FocusHolder(this)) {}
 
 void ComparisonPageState::setExpected(const Clearance& expected) {
   if (expected == expected_) return;
@@ -21,7 +15,7 @@ void ComparisonPageState::setExpected(const Clearance& expected) {
 
 void ComparisonPageState::componentComplete() {
   connect(altitudeFocus_, &FocusHolder::focusChanged, this, [this] {
-    if (!altitudeFocus_->hasFocus()) _formatAltitude(altitude_);
+    if (!altitudeFocus_->hasFocus()) _formatAltitude(altitude());
   });
 }
 
@@ -30,20 +24,20 @@ void ComparisonPageState::_formatAltitude(TextHolder* holder) {
 }
 
 void ComparisonPageState::_validateFrequency() {
-  if (frequency_->text().isEmpty()) frequency_->setText(expected_.frequency);
+  if (frequency()->text().isEmpty()) frequency()->setText(expected_.frequency);
 }
 
 Clearance ComparisonPageState::fillEmptyFieldsFromExpected() {
   _validateFrequency();
   // Empty means no text at all: a field of spaces keeps its spaces.
-  const std::pair<TextHolder*, const QString*> fillIns[] = {{clearanceLimit_, &expected_.clearanceLimit},
-                                                            {route_, &expected_.route},
-                                                            {altitude_, &expected_.altitude},
-                                                            {squawk_, &expected_.squawk},
-                                                            {frequency_, &expected_.frequency}};
+  const std::pair<TextHolder*, const QString*> fillIns[] = {{clearanceLimit(), &expected_.clearanceLimit},
+                                                            {route(), &expected_.route},
+                                                            {altitude(), &expected_.altitude},
+                                                            {squawk(), &expected_.squawk},
+                                                            {frequency(), &expected_.frequency}};
   for (const auto& [holder, expectedValue] : fillIns)
     if (holder->text().isEmpty()) holder->setText(*expectedValue);
-  return Clearance{clearanceLimit_->text(), route_->text(), altitude_->text(), squawk_->text(), frequency_->text()};
+  return textsAsClearance();
 }
 
 }  // namespace skyquill

@@ -13,12 +13,7 @@ const QString kSimbriefIdKey = QStringLiteral("simbrief_id");
 }
 
 ExpectationInputPageState::ExpectationInputPageState(QObject* parent)
-    : QObject(parent),
-      clearanceLimit_(new TextHolder(this)),
-      route_(new TextHolder(this)),
-      altitude_(new TextHolder(this)),
-      squawk_(new TextHolder(this)),
-      frequency_(new TextHolder(this)),
+    : ClearanceEntryState(parent),
       simbriefId_(new TextHolder(this)),
       clearanceLimitFocus_(new FocusHolder(this)),
       routeFocus_(new FocusHolder(this)),
@@ -28,9 +23,7 @@ ExpectationInputPageState::ExpectationInputPageState(QObject* parent)
 
 void ExpectationInputPageState::componentComplete() { startDetached(_loadSavedSimbriefId()); }
 
-Clearance ExpectationInputPageState::clearance() const {
-  return Clearance{clearanceLimit_->text(), route_->text(), altitude_->text(), squawk_->text(), frequency_->text()};
-}
+Clearance ExpectationInputPageState::clearance() const { return textsAsClearance(); }
 
 void ExpectationInputPageState::setSaveSimbriefId(bool save) {
   assignSaveSimbriefId(save);
@@ -54,10 +47,10 @@ QCoro::Task<> ExpectationInputPageState::_fetchSimbriefData() {
     if (!response || response->status != 200) co_return;
     // Both values are read before any field changes, so a failure changes none.
     const simbrief::FlightPlanEntries entries = simbrief::readFlightPlan(response->body, response->contentType);
-    clearanceLimit_->setText(entries.clearanceLimit);
-    route_->setText(entries.route);
-    altitude_->setText(QString());
-    frequency_->setText(QString());
+    clearanceLimit()->setText(entries.clearanceLimit);
+    route()->setText(entries.route);
+    altitude()->setText(QString());
+    frequency()->setText(QString());
     Q_EMIT messagePosted(QStringLiteral("SimBrief Daten erfolgreich geladen"), kMessageDurationMs);
   } catch (const std::exception& error) {
     if (self)

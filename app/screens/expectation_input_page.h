@@ -1,29 +1,21 @@
 #pragma once
 
+#include "screens/clearance_entry_state.h"
 #include "screens/screen_context.h"
-#include "screens/clearance.h"
 #include "widgets/focus_holder.h"
-#include "widgets/text_holder.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
 
 // State of the expected-clearance screen. It lives while the screen is on the
 // navigation stack and owns its holders.
-class ExpectationInputPageState : public QObject, public QQmlParserStatus {
+class ExpectationInputPageState : public skyquill::ClearanceEntryState {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_PROPERTY(skyquill::TextHolder* clearanceLimit READ clearanceLimit CONSTANT)
-  Q_PROPERTY(skyquill::TextHolder* route READ route CONSTANT)
-  Q_PROPERTY(skyquill::TextHolder* altitude READ altitude CONSTANT)
-  Q_PROPERTY(skyquill::TextHolder* squawk READ squawk CONSTANT)
-  Q_PROPERTY(skyquill::TextHolder* frequency READ frequency CONSTANT)
   Q_PROPERTY(skyquill::TextHolder* simbriefId READ simbriefId CONSTANT)
   Q_PROPERTY(skyquill::FocusHolder* clearanceLimitFocus READ clearanceLimitFocus CONSTANT)
   Q_PROPERTY(skyquill::FocusHolder* routeFocus READ routeFocus CONSTANT)
@@ -37,11 +29,6 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
  public:
   explicit ExpectationInputPageState(QObject* parent = nullptr);
 
-  TextHolder* clearanceLimit() const { return clearanceLimit_; }
-  TextHolder* route() const { return route_; }
-  TextHolder* altitude() const { return altitude_; }
-  TextHolder* squawk() const { return squawk_; }
-  TextHolder* frequency() const { return frequency_; }
   TextHolder* simbriefId() const { return simbriefId_; }
   FocusHolder* clearanceLimitFocus() const { return clearanceLimitFocus_; }
   FocusHolder* routeFocus() const { return routeFocus_; }
@@ -59,7 +46,6 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
   // latest flight plan.
   Q_INVOKABLE void importFlightPlan();
 
-  void classBegin() override {}
   void componentComplete() override;
 
   QCoro::Task<> _saveSimbriefIdToPrefs();
@@ -74,11 +60,6 @@ class ExpectationInputPageState : public QObject, public QQmlParserStatus {
   QCoro::Task<> _fetchSimbriefData();
   void assignSaveSimbriefId(bool save);
 
-  TextHolder* clearanceLimit_;
-  TextHolder* route_;
-  TextHolder* altitude_;
-  TextHolder* squawk_;
-  TextHolder* frequency_;
   TextHolder* simbriefId_;
   FocusHolder* clearanceLimitFocus_;
   FocusHolder* routeFocus_;

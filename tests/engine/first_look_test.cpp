@@ -118,6 +118,15 @@ void expectDrawnFromTheMapOn(const QMultiMap<QString, QString>& seen, const char
   for (const QString& look : looks) EXPECT_EQ(look.toStdString(), colour) << "a look before the settled one";
 }
 
+// Every look of the probed pixel was the one it settled on: nothing else was
+// shown first. Returns the settled colour.
+QString expectEveryLookSettled(const QMultiMap<QString, QString>& seen, const char* otherwise) {
+  const QString settled = seen.value(QStringLiteral("probe_settled"));
+  EXPECT_FALSE(settled.isEmpty()) << "the probed pixel never settled";
+  for (const QString& look : seen.values(QStringLiteral("probe_look"))) EXPECT_EQ(look, settled) << otherwise;
+  return settled;
+}
+
 // The first frames kept in the host's cache folder.
 QStringList keptFirstLooks(const QString& cacheHome) {
   QDir folder(cacheHome + QStringLiteral("/skyquill"));
@@ -274,9 +283,7 @@ TEST(HostFirstLookCache, ScaledWindowShowsNoFrameOfAnotherScale) {
     for (int start = 0; start < 2; ++start) {
       // Below the top bar at this scale, on it at scale 1.
       const QMultiMap<QString, QString> seen = watchHost(environment, "480,48");
-      ASSERT_TRUE(seen.contains(QStringLiteral("probe_settled")));
-      for (const QString& look : seen.values(QStringLiteral("probe_look")))
-        EXPECT_EQ(look, seen.value(QStringLiteral("probe_settled"))) << "a look of another scale first";
+      expectEveryLookSettled(seen, "a look of another scale first");
     }
   }
 }
@@ -293,10 +300,8 @@ TEST(HostRaisedButtons, ShadowFromTheFirstFrameOn) {
     SCOPED_TRACE(start);
     // On the card, just below "Load SimBrief Data": white without a shadow.
     const QMultiMap<QString, QString> seen = watchHost(environment, "1020,253");
-    ASSERT_TRUE(seen.contains(QStringLiteral("probe_settled")));
-    EXPECT_NE(seen.value(QStringLiteral("probe_settled")), QStringLiteral("#ffffff")) << "no shadow";
-    for (const QString& look : seen.values(QStringLiteral("probe_look")))
-      EXPECT_EQ(look, seen.value(QStringLiteral("probe_settled"))) << "a look without the shadow first";
+    EXPECT_NE(expectEveryLookSettled(seen, "a look without the shadow first"), QStringLiteral("#ffffff"))
+        << "no shadow";
   }
 }
 
