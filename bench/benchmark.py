@@ -67,7 +67,7 @@ import tempfile
 import threading
 import time
 
-from measuring import cell, cpu_ms, memory_mb, ratio_of, start_xvfb, twice
+from measuring import FrameWatch, cell, cpu_ms, memory_mb, ratio_of, start_xvfb, twice
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAGE = os.path.abspath(os.environ.get("SKYQUILL_STAGE", os.path.join(ROOT, "build/stage")))
@@ -134,49 +134,15 @@ def thread_cpu_ms(pid):
 CACHE = tempfile.TemporaryDirectory()
 
 
-class Watched:
-    """One program under frame_watch."""
+class Watched(FrameWatch):
+    """One program under frame_watch, with a settings folder of its own."""
 
     def __init__(self, program, renderer, cache=None, extra_env=None, wrapper=()):
         self.config = tempfile.TemporaryDirectory()
         env = dict(BASE_ENV, XDG_CONFIG_HOME=self.config.name, XDG_CACHE_HOME=cache or CACHE.name, **(extra_env or {}))
         if renderer:
             env["QT_QUICK_BACKEND"] = renderer
-        self.values = {}
-        self.frames = []
-        self.lock = threading.Condition()
-        self.errors = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen([WATCH, "--until-painted", "--", *wrapper, program], env=env,
-                                        stdout=subprocess.PIPE, stderr=self.errors, text=True)
-        threading.Thread(target=self._read, daemon=True).start()
-        self.wait_for("pid")
-        self.pid = int(self.values["pid"])
-        self.exec_ns = int(self.values["exec_monotonic_ns"])
-
-    def _read(self):
-        for line in self.process.stdout:
-            with self.lock:
-                if line.startswith("frame "):
-                    pairs = dict(kv.split("=") for kv in line.split()[1:])
-                    self.frames.append((float(pairs["t_ms"]), int(pairs["pixels"])))
-                else:
-                    self.values.update(kv.split("=", 1) for kv in line.split() if "=" in kv)
-                self.lock.notify_all()
-
-    def wait_for(self, key, timeout=60):
-        with self.lock:
-            if not self.lock.wait_for(lambda: key in self.values or self.process.poll() is not None, timeout):
-                raise RuntimeError(f"no {key} from frame_watch")
-            if key not in self.values:
-                self.errors.seek(0)
-                raise RuntimeError(f"no {key}: frame_watch ended: {self.errors.read()[-500:]}")
-        return self.values[key]
-
-    def now_ms(self):
-        return (time.monotonic_ns() - self.exec_ns) / 1e6
-
-    def sleep_until(self, ms):
-        time.sleep(max(0.0, (ms - self.now_ms()) / 1000.0))
+        super().__init__([WATCH, "--until-painted", "--", *wrapper, program], env=env)
 
     def frames_between(self, start_ms, end_ms):
         with self.lock:
@@ -191,16 +157,10 @@ class Watched:
         try:
             return len(frames), cpu_ms(self.pid) - cpu, [p for _, p in frames]
         except RuntimeError as error:
-            self.errors.seek(0)
-            raise RuntimeError(f"{error} while idle: {self.errors.read()[-500:]}") from None
+            raise RuntimeError(f"{error} while idle: {self.errors_tail()}") from None
 
     def stop(self):
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        self.process.wait(timeout=20)
-        self.errors.close()
+        super().stop()
         self.config.cleanup()
 
 

@@ -35,11 +35,9 @@ import os
 import signal
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 
-from measuring import cell, cpu_ms, memory_mb, ratio_of, start_xvfb, twice
+from measuring import FrameWatch, cell, cpu_ms, memory_mb, ratio_of, start_xvfb, twice
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAGE = os.path.abspath(os.environ.get("SKYQUILL_WINDOWS_STAGE", os.path.join(ROOT, "build-windows-app/stage")))
@@ -119,47 +117,17 @@ class Prefix:
         self.run(WINESERVER, "-k")
 
 
-class Watched:
-    """One program started under frame_watch in its staged folder."""
+class Watched(FrameWatch):
+    """One program started under frame_watch in its staged folder, followed by its window's
+    title (the prefix maps windows of its own); its frames are not kept."""
+
+    KEEPS_FRAMES = False
+    WAIT_SECONDS = 90
+    STOP_SECONDS = 30
 
     def __init__(self, prefix, stage, program, title):
-        self.values = {}
-        self.lock = threading.Condition()
-        self.errors = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen([WATCH, "--until-painted", "--name", title, "--", WINE, "./" + program],
-                                        cwd=stage, env=prefix.env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=self.errors, text=True)
-        threading.Thread(target=self._read, daemon=True).start()
-        self.wait_for("pid")
-        self.pid = int(self.values["pid"])
-        self.exec_ns = int(self.values["exec_monotonic_ns"])
-
-    def _read(self):
-        for line in self.process.stdout:
-            with self.lock:
-                if not line.startswith("frame "):
-                    self.values.update(kv.split("=", 1) for kv in line.split() if "=" in kv)
-                self.lock.notify_all()
-
-    def wait_for(self, key, timeout=90):
-        with self.lock:
-            if not self.lock.wait_for(lambda: key in self.values or self.process.poll() is not None, timeout):
-                raise RuntimeError(f"no {key} from frame_watch")
-            if key not in self.values:
-                self.errors.seek(0)
-                raise RuntimeError(f"no {key}: frame_watch ended: {self.errors.read()[-500:]}")
-        return self.values[key]
-
-    def sleep_until(self, ms):
-        time.sleep(max(0.0, (ms - (time.monotonic_ns() - self.exec_ns) / 1e6) / 1000.0))
-
-    def stop(self):
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        self.process.wait(timeout=30)
-        self.errors.close()
+        super().__init__([WATCH, "--until-painted", "--name", title, "--", WINE, "./" + program],
+                         cwd=stage, env=prefix.env, stdin=subprocess.DEVNULL)
 
 
 def one_start(prefix, stage, program, title, memory=True):

@@ -235,16 +235,16 @@ nlohmann::ordered_json JsonFileSettingsBackend::load() {
   if (!findFolder) {
     throw SettingsLoadError("No settings folder backend is registered, so there is no settings file to read.");
   }
-  m_fileMap = nlohmann::ordered_json::object();
+  fileMap_ = nlohmann::ordered_json::object();
   const std::optional<QString> folder = findFolder();
   if (!folder) {
-    return m_fileMap;
+    return fileMap_;
   }
   removeStaleTemporaries(*folder);
   const QString path = QDir(*folder).filePath(QString::fromUtf8(settingsFileName));
   const std::optional<QByteArray> bytes = readSettingsBytes(path);
   if (!bytes) {
-    return m_fileMap;
+    return fileMap_;
   }
   nlohmann::ordered_json parsed;
   try {
@@ -252,17 +252,17 @@ nlohmann::ordered_json JsonFileSettingsBackend::load() {
   } catch (const SettingsLoadError& error) {
     throw SettingsLoadError("Cannot use the settings file " + shownPath(path) + ": " + error.what() + ".");
   }
-  m_fileMap = std::move(parsed);
-  return m_fileMap;
+  fileMap_ = std::move(parsed);
+  return fileMap_;
 }
 
 bool JsonFileSettingsBackend::setMember(const std::string& name, nlohmann::ordered_json value) {
-  m_fileMap[name] = std::move(value);  // a new name goes to the end
+  fileMap_[name] = std::move(value);  // a new name goes to the end
   return writeFile();
 }
 
 bool JsonFileSettingsBackend::removeMember(const std::string& name) {
-  m_fileMap.erase(name);
+  fileMap_.erase(name);
   return writeFile();
 }
 
@@ -286,7 +286,7 @@ bool JsonFileSettingsBackend::writeFile() const {
     if (existing.exists() && !existing.isWritable()) {
       throw std::runtime_error("The file " + shownPath(target) + " is not writable");
     }
-    replaceFile(target, m_fileMap.dump());  // compact UTF-8, no newline
+    replaceFile(target, fileMap_.dump());  // compact UTF-8, no newline
     return true;
   } catch (const std::exception& error) {
     printLine(std::string("Error saving preferences to disk: ") + error.what());

@@ -19,7 +19,7 @@ class JsonFileSettingsBackend final : public SettingsBackend {
  private:
   bool writeFile() const;
 
-  nlohmann::ordered_json m_fileMap = nlohmann::ordered_json::object();
+  nlohmann::ordered_json fileMap_ = nlohmann::ordered_json::object();
 };
 
 }  // namespace skyquill

@@ -30,7 +30,7 @@ class BoundedBuilder {
 
   bool start_object(std::size_t) { return open(Json::object()); }
   bool key(Json::string_t& name) {
-    m_open.back().name = std::move(name);
+    open_.back().name = std::move(name);
     return true;
   }
   bool end_object() { return close(); }
@@ -52,12 +52,12 @@ class BoundedBuilder {
     if (const auto dash = reason.rfind(" - "); dash != std::string::npos) {
       reason.erase(0, dash + 3);
     }
-    m_error = reason.substr(0, 60) + " (at byte " + std::to_string(position) + ")";
+    error_ = reason.substr(0, 60) + " (at byte " + std::to_string(position) + ")";
     return false;
   }
 
-  const std::string& error() const { return m_error; }
-  Json takeValue() { return std::move(m_value); }
+  const std::string& error() const { return error_; }
+  Json takeValue() { return std::move(value_); }
 
  private:
   struct OpenValue {
@@ -67,26 +67,26 @@ class BoundedBuilder {
   };
 
   bool open(Json container) {
-    if (static_cast<int>(m_open.size()) >= maxSettingsNesting) {
-      m_error = "nested deeper than " + std::to_string(maxSettingsNesting) + " levels";
+    if (static_cast<int>(open_.size()) >= maxSettingsNesting) {
+      error_ = "nested deeper than " + std::to_string(maxSettingsNesting) + " levels";
       return false;
     }
-    m_open.push_back(OpenValue{std::move(container), {}, {}});
+    open_.push_back(OpenValue{std::move(container), {}, {}});
     return true;
   }
 
   bool close() {
-    Json done = std::move(m_open.back().value);
-    m_open.pop_back();
+    Json done = std::move(open_.back().value);
+    open_.pop_back();
     return put(std::move(done));
   }
 
   bool put(Json value) {
-    if (m_open.empty()) {
-      m_value = std::move(value);
+    if (open_.empty()) {
+      value_ = std::move(value);
       return true;
     }
-    OpenValue& parent = m_open.back();
+    OpenValue& parent = open_.back();
     if (parent.value.is_array()) {
       parent.value.get_ref<Json::array_t&>().push_back(std::move(value));
       return true;
@@ -102,9 +102,9 @@ class BoundedBuilder {
     return true;
   }
 
-  Json m_value;
-  std::vector<OpenValue> m_open;
-  std::string m_error;
+  Json value_;
+  std::vector<OpenValue> open_;
+  std::string error_;
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ std::string prefixed(const QString& key) { return std::string(keyPrefix) + key.t
 }  // namespace
 
 SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend, Values values)
-    : m_backend(std::move(backend)), m_values(std::move(values)) {}
+    : backend_(std::move(backend)), values_(std::move(values)) {}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -102,8 +102,8 @@ QCoro::Task<SettingsStore*> SettingsStore::shared() {
 void SettingsStore::resetSharedForTesting() { loadedStore().reset(); }
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const {
-  const auto found = m_values.find(key);
-  if (found == m_values.end()) {
+  const auto found = values_.find(key);
+  if (found == values_.end()) {
     return std::nullopt;
   }
   if (!found->second.is_boolean()) {
@@ -114,8 +114,8 @@ std::optional<bool> SettingsStore::boolValue(const QString& key) const {
 }
 
 std::optional<QString> SettingsStore::stringValue(const QString& key) const {
-  const auto found = m_values.find(key);
-  if (found == m_values.end()) {
+  const auto found = values_.find(key);
+  if (found == values_.end()) {
     return std::nullopt;
   }
   if (!found->second.is_string()) {
@@ -126,8 +126,8 @@ std::optional<QString> SettingsStore::stringValue(const QString& key) const {
 }
 
 QCoro::Task<bool> SettingsStore::put(QString key, nlohmann::ordered_json value) {
-  m_values[key] = value;
-  co_return m_backend->setMember(prefixed(key), std::move(value));
+  values_[key] = value;
+  co_return backend_->setMember(prefixed(key), std::move(value));
 }
 
 QCoro::Task<bool> SettingsStore::putBool(QString key, bool value) { return put(std::move(key), value); }
@@ -137,8 +137,8 @@ QCoro::Task<bool> SettingsStore::putString(QString key, QString value) {
 }
 
 QCoro::Task<bool> SettingsStore::erase(QString key) {
-  m_values.erase(key);
-  co_return m_backend->removeMember(prefixed(key));
+  values_.erase(key);
+  co_return backend_->removeMember(prefixed(key));
 }
 
 }  // namespace skyquill

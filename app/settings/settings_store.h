@@ -67,8 +67,8 @@ class SettingsStore {
   static QCoro::Task<std::unique_ptr<SettingsStore>> load();
   QCoro::Task<bool> put(QString key, nlohmann::ordered_json value);
 
-  std::unique_ptr<SettingsBackend> m_backend;
-  Values m_values;  // the application's copy: keys without keyPrefix
+  std::unique_ptr<SettingsBackend> backend_;
+  Values values_;  // the application's copy: keys without keyPrefix
 };
 
 }  // namespace skyquill

@@ -154,9 +154,9 @@ struct Section {
 // occurs twice counts with its last occurrence, as in a parsed object.
 class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanReader> {
  public:
-  Kind topLevel = Kind::Absent;
-  Section general{"general", "route"};
-  Section destination{"destination", "icao_code"};
+  Kind topLevel_ = Kind::Absent;
+  Section general_{"general", "route"};
+  Section destination_{"destination", "icao_code"};
 
   bool Null() { return value(Kind::Null); }
   bool Bool(bool) { return value(Kind::TruthValue); }
@@ -175,7 +175,7 @@ class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanRe
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view name(text, length);
     if (depth_ == 1) {
-      member_ = name == general.name ? &general : name == destination.name ? &destination : nullptr;
+      member_ = name == general_.name ? &general_ : name == destination_.name ? &destination_ : nullptr;
     } else if (depth_ == 2 && section_ != nullptr) {
       fieldComes_ = name == section_->field;
     }
@@ -187,7 +187,7 @@ class PlanReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PlanRe
  private:
   bool value(Kind kind, std::string_view text = {}) {
     if (depth_ == 0) {
-      topLevel = kind;
+      topLevel_ = kind;
     } else if (depth_ == 1 && member_ != nullptr) {
       *member_ = Section{member_->name, member_->field, kind};
     } else if (depth_ == 2 && section_ != nullptr && fieldComes_) {
@@ -270,11 +270,11 @@ QString textOf(const Section& section) {
 }
 
 FlightPlanEntries entriesOf(const PlanReader& plan) {
-  if (plan.topLevel != Kind::Object) {
-    throw SimbriefError(std::string("The flight plan is ") + nameOf(plan.topLevel) + ", not a JSON object");
+  if (plan.topLevel_ != Kind::Object) {
+    throw SimbriefError(std::string("The flight plan is ") + nameOf(plan.topLevel_) + ", not a JSON object");
   }
-  const Section& general = objectOf(plan.general);
-  const Section& destination = objectOf(plan.destination);
+  const Section& general = objectOf(plan.general_);
+  const Section& destination = objectOf(plan.destination_);
 
   const QString route = textOf(general);
   const qsizetype blank = route.indexOf(u' ');

@@ -16,26 +16,26 @@ void KeepAbove(void* userData, bool above) {
 
 }  // namespace
 
-HostWindow::HostWindow(const AppBundle& bundle) : bundle(bundle) {}
+HostWindow::HostWindow(const AppBundle& bundle) : bundle_(bundle) {}
 
 HostWindow::~HostWindow() {
   // The window still exists here; the base destructor closes it.
   if (GetHandle() != nullptr) {
     KeepPlacement();
   }
-  engine = nullptr;
-  viewController.reset();
+  engine_ = nullptr;
+  viewController_.reset();
 }
 
 void HostWindow::KeepPlacementIn(const std::wstring& file, int width, int height) {
-  placementFile = file;
-  defaultWidth = width;
-  defaultHeight = height;
+  placementFile_ = file;
+  defaultWidth_ = width;
+  defaultHeight_ = height;
 }
 
 void HostWindow::ShowAsLeft() {
-  shown = true;
-  if (showMaximized) {
+  shown_ = true;
+  if (showMaximized_) {
     ShowWindow(GetHandle(), SW_SHOWMAXIMIZED);
   } else {
     Show();
@@ -43,12 +43,12 @@ void HostWindow::ShowAsLeft() {
 }
 
 void HostWindow::KeepPlacement() {
-  if (!shown || placementFile.empty()) {
+  if (!shown_ || placementFile_.empty()) {
     return;
   }
-  shown = false;
+  shown_ = false;
   if (const auto kept = CaptureKeptPlacement(GetHandle())) {
-    WriteKeptPlacement(placementFile, *kept);
+    WriteKeptPlacement(placementFile_, *kept);
   }
 }
 
@@ -58,10 +58,10 @@ bool HostWindow::OnWindowCreated() {
   }
 
   // Placed before the view is made, so that it is made at its final size.
-  if (!placementFile.empty()) {
-    if (const auto kept = ReadKeptPlacement(placementFile)) {
-      ApplyKeptPlacement(GetHandle(), *kept, defaultWidth, defaultHeight);
-      showMaximized = kept->maximized;
+  if (!placementFile_.empty()) {
+    if (const auto kept = ReadKeptPlacement(placementFile_)) {
+      ApplyKeptPlacement(GetHandle(), *kept, defaultWidth_, defaultHeight_);
+      showMaximized_ = kept->maximized;
     }
   }
 
@@ -71,38 +71,38 @@ bool HostWindow::OnWindowCreated() {
   const int height = frame.bottom - frame.top;
 
   SqAppBundle engineBundle{};
-  engineBundle.assetsPath = bundle.assetsPath.c_str();
-  engineBundle.icuDataPath = bundle.icuDataPath.c_str();
-  engineBundle.appLibraryPath = bundle.appLibraryPath.c_str();
-  engineBundle.entryRoutine = bundle.entryRoutine.c_str();
+  engineBundle.assetsPath = bundle_.assetsPath.c_str();
+  engineBundle.icuDataPath = bundle_.icuDataPath.c_str();
+  engineBundle.appLibraryPath = bundle_.appLibraryPath.c_str();
+  engineBundle.entryRoutine = bundle_.entryRoutine.c_str();
 
   SqEngineRef newEngine = SqEngineCreate(&engineBundle);
   // The view controller takes the engine over.
   SqViewControllerRef controller = newEngine != nullptr ? SqViewControllerCreate(width, height, newEngine) : nullptr;
-  engine = controller != nullptr ? newEngine : nullptr;
-  viewController.reset(controller);
+  engine_ = controller != nullptr ? newEngine : nullptr;
+  viewController_.reset(controller);
 
-  if (!viewController) {
+  if (!viewController_) {
     std::cerr << "Failed to create view controller." << std::endl;
     return false;
   }
 
-  AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController.get())));
+  AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController_.get())));
 
-  SqEngineSetKeepAboveCallback(engine, KeepAbove, this);
-  SqEngineSetNextFrameCallback(engine, ShowOnFirstFrame, this);
+  SqEngineSetKeepAboveCallback(engine_, KeepAbove, this);
+  SqEngineSetNextFrameCallback(engine_, ShowOnFirstFrame, this);
   // The engine may have drawn its first frame already, before the callback
   // was there to see it; a forced frame makes sure the callback runs.
-  SqViewControllerForceRedraw(viewController.get());
+  SqViewControllerForceRedraw(viewController_.get());
   return true;
 }
 
 void HostWindow::OnWindowDestroyed() {
-  if (viewController) {
+  if (viewController_) {
     // Marked absent before it is released, so that messages sent while the
     // view shuts down no longer reach it.
-    ViewControllerHandle released = std::move(viewController);
-    engine = nullptr;
+    ViewControllerHandle released = std::move(viewController_);
+    engine_ = nullptr;
     released.reset();
   }
   Win32Window::OnWindowDestroyed();
@@ -115,9 +115,9 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     KeepPlacement();
   }
 
-  if (viewController) {
+  if (viewController_) {
     LRESULT result = 0;
-    if (SqViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd, message, wparam, lparam, &result)) {
+    if (SqViewControllerHandleTopLevelWindowProc(viewController_.get(), hwnd, message, wparam, lparam, &result)) {
       return result;
     }
   }
@@ -134,8 +134,8 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     return 0;
   }
 
-  if (message == WM_FONTCHANGE && viewController) {
-    SqEngineReloadSystemFonts(engine);
+  if (message == WM_FONTCHANGE && viewController_) {
+    SqEngineReloadSystemFonts(engine_);
   }
 
   return Win32Window::HandleMessage(hwnd, message, wparam, lparam);

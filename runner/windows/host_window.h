@@ -47,14 +47,14 @@ class HostWindow : public Win32Window {
   // Writes the record once, when the window closes after it was shown.
   void KeepPlacement();
 
-  AppBundle bundle;
-  ViewControllerHandle viewController;
+  AppBundle bundle_;
+  ViewControllerHandle viewController_;
   // Owned by the view controller; kept for the two calls that take the
   // engine itself (next-frame callback, font reload). Null without a view.
-  SqEngineRef engine = nullptr;
-  std::wstring placementFile;
-  int defaultWidth = 0;
-  int defaultHeight = 0;
-  bool showMaximized = false;
-  bool shown = false;
+  SqEngineRef engine_ = nullptr;
+  std::wstring placementFile_;
+  int defaultWidth_ = 0;
+  int defaultHeight_ = 0;
+  bool showMaximized_ = false;
+  bool shown_ = false;
 };

@@ -96,13 +96,13 @@ bool Win32Window::Create(const std::wstring& title, const Point& origin, const S
   return OnWindowCreated();
 }
 
-bool Win32Window::Show() { return ShowWindow(windowHandle, SW_SHOWNORMAL) != FALSE; }
+bool Win32Window::Show() { return ShowWindow(windowHandle_, SW_SHOWNORMAL) != FALSE; }
 
 void Win32Window::Destroy() {
   OnWindowDestroyed();
-  if (windowHandle != nullptr) {
-    DestroyWindow(windowHandle);
-    windowHandle = nullptr;
+  if (windowHandle_ != nullptr) {
+    DestroyWindow(windowHandle_);
+    windowHandle_ = nullptr;
   }
   if (liveWindowCount == 0) {
     UnregisterClassW(kWindowClassName, nullptr);
@@ -111,21 +111,21 @@ void Win32Window::Destroy() {
 }
 
 void Win32Window::AttachContent(HWND content) {
-  childContent = content;
-  SetParent(content, windowHandle);
+  childContent_ = content;
+  SetParent(content, windowHandle_);
   RECT frame;
-  GetClientRect(windowHandle, &frame);
+  GetClientRect(windowHandle_, &frame);
   MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
-  SetFocus(childContent);
+  SetFocus(childContent_);
 }
 
 RECT Win32Window::GetClientBounds() {
   RECT frame;
-  GetClientRect(windowHandle, &frame);
+  GetClientRect(windowHandle_, &frame);
   return frame;
 }
 
-void Win32Window::SetQuitWhenClosed(bool quitWhenClosed) { this->quitWhenClosed = quitWhenClosed; }
+void Win32Window::SetQuitWhenClosed(bool quitWhenClosed) { quitWhenClosed_ = quitWhenClosed; }
 
 LRESULT CALLBACK Win32Window::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
@@ -133,7 +133,7 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND hwnd, UINT message, WPARAM wp
     auto* window = static_cast<Win32Window*>(create->lpCreateParams);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     EnableNonClientDpiScalingWhereAvailable(hwnd);
-    window->windowHandle = hwnd;
+    window->windowHandle_ = hwnd;
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   // Messages before WM_NCCREATE find no object.
@@ -148,9 +148,9 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
   switch (message) {
     case WM_DESTROY:
       // Cleared first, so that Destroy does not destroy the window again.
-      windowHandle = nullptr;
+      windowHandle_ = nullptr;
       Destroy();
-      if (quitWhenClosed) {
+      if (quitWhenClosed_) {
         PostQuitMessage(0);
       }
       return 0;
@@ -165,8 +165,8 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
     case WM_SIZE: {
       // Minimising too: the client area is then empty and so is the content.
       const RECT frame = GetClientBounds();
-      if (childContent != nullptr) {
-        MoveWindow(childContent, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+      if (childContent_ != nullptr) {
+        MoveWindow(childContent_, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
       }
       return 0;
     }
@@ -174,8 +174,8 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
     case WM_ACTIVATE:
       // Deactivation too, so that the content has the focus whenever the
       // window comes back.
-      if (childContent != nullptr) {
-        SetFocus(childContent);
+      if (childContent_ != nullptr) {
+        SetFocus(childContent_);
       }
       return 0;
 

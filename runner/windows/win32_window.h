@@ -60,7 +60,7 @@ class Win32Window {
   // When set, destroying the window ends the thread's message loop.
   void SetQuitWhenClosed(bool quitWhenClosed);
 
-  HWND GetHandle() const { return windowHandle; }
+  HWND GetHandle() const { return windowHandle_; }
 
   static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
@@ -78,7 +78,7 @@ class Win32Window {
   virtual void OnWindowDestroyed();
 
  private:
-  bool quitWhenClosed = false;
-  HWND windowHandle = nullptr;
-  HWND childContent = nullptr;
+  bool quitWhenClosed_ = false;
+  HWND windowHandle_ = nullptr;
+  HWND childContent_ = nullptr;
 };

@@ -33,11 +33,11 @@ void PrintTo(const FirstLookCase& run, std::ostream* out) { *out << run.name; }
 
 class HostFirstLook : public ::testing::TestWithParam<FirstLookCase> {
  protected:
-  static void SetUpTestSuite() { server = std::make_unique<XServer>(); }
-  static void TearDownTestSuite() { server.reset(); }
-  static std::unique_ptr<XServer> server;
+  static void SetUpTestSuite() { server_ = std::make_unique<XServer>(); }
+  static void TearDownTestSuite() { server_.reset(); }
+  static std::unique_ptr<XServer> server_;
 };
-std::unique_ptr<XServer> HostFirstLook::server;
+std::unique_ptr<XServer> HostFirstLook::server_;
 
 // Top bar, away from its buttons.
 constexpr const char* kProbe = "640,20";
@@ -139,7 +139,7 @@ QStringList keptFirstLooks(const QString& cacheHome) {
 // The first start draws its first frame offscreen and keeps it; the next
 // start shows the kept one. Neither shows an unpainted window.
 TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
-  ASSERT_FALSE(server->display().isEmpty()) << "Xvfb could not be started to run the host on";
+  ASSERT_FALSE(server_->display().isEmpty()) << "Xvfb could not be started to run the host on";
   const FirstLookCase& run = GetParam();
   QTemporaryDir configHome;
   QTemporaryDir cacheHome;
@@ -150,7 +150,7 @@ TEST_P(HostFirstLook, EveryLookFromTheMapOnShowsTheDrawnScreen) {
     file.write(R"({"sq.pref.isDarkMode":true})");
   }
   const QProcessEnvironment environment =
-      hostEnvironment(server->display(), configHome.path(), cacheHome.path(), run.renderer);
+      hostEnvironment(server_->display(), configHome.path(), cacheHome.path(), run.renderer);
   const char* topBar = run.storedDark ? kDarkTopBar : kLightTopBar;
 
   SCOPED_TRACE("first start");

@@ -95,33 +95,34 @@ bool HttpPeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     return true;
   }
 
-  if (onRequest) onRequest(received);
-  if (dropFirst > 0) {
-    --dropFirst;
+  if (onRequest_) onRequest_(received);
+  if (dropFirst_ > 0) {
+    --dropFirst_;
     socket->disconnectFromHost();
     return true;
   }
-  if (!hold && answer.dripEveryMs) {
-    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                  " OK\r\nContent-Type: " + answer.contentType.value_or("application/json") +
-                  "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
+  if (!hold_ && answer_.dripEveryMs) {
+    socket->write("HTTP/1.1 " + QByteArray::number(answer_.status) +
+                  " OK\r\nContent-Type: " + answer_.contentType.value_or("application/json") +
+                  "\r\nContent-Length: " + QByteArray::number(answer_.body.size()) + "\r\n\r\n");
     auto* drip = new QTimer(socket);  // ends with the connection
-    QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, body = answer.body, sent = qsizetype(0)]() mutable {
-      if (sent < body.size()) socket->write(body.mid(sent++, 1));
-      if (sent == body.size()) drip->stop();
-    });
-    drip->start(*answer.dripEveryMs);
+    QObject::connect(drip, &QTimer::timeout, socket,
+                     [socket, drip, body = answer_.body, sent = qsizetype(0)]() mutable {
+                       if (sent < body.size()) socket->write(body.mid(sent++, 1));
+                       if (sent == body.size()) drip->stop();
+                     });
+    drip->start(*answer_.dripEveryMs);
     return true;
   }
-  if (!hold && answer.rawThenHangUp) {
-    socket->write(*answer.rawThenHangUp);
+  if (!hold_ && answer_.rawThenHangUp) {
+    socket->write(*answer_.rawThenHangUp);
     socket->disconnectFromHost();  // once the bytes are out
     return true;
   }
-  if (hold) {
+  if (hold_) {
     held_.emplace_back(makeResponder(request, socket));
   } else {
-    write(makeResponder(request, socket), answer);
+    write(makeResponder(request, socket), answer_);
   }
   return true;
 }

@@ -23,7 +23,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // A web server on 127.0.0.1 that stands in for the services the program
 // talks to (SimBrief's fetcher, the usage backend), over HTTP or over TLS
 // with the throwaway certificate in tls/. It answers every request with
-// `answer`, or keeps it waiting while `hold` is set until the test releases
+// `answer_`, or keeps it waiting while `hold_` is set until the test releases
 // it (or forever), and counts the program's connections.
 //
 // A path that begins with /hops/<n>/ is redirected n times before it reaches
@@ -62,13 +62,13 @@ class HttpPeer : public QAbstractHttpServer {
   QString baseUrl() const { return baseUrl_; }
   QString baseUrlRedirecting(int hops) const;
 
-  Answer answer;
-  bool hold = false;
+  Answer answer_;
+  bool hold_ = false;
   // The first this many requests get no answer: their connection is
   // dropped as soon as each has arrived (a server that goes away).
-  int dropFirst = 0;
+  int dropFirst_ = 0;
   // Runs as each request arrives, before it is answered.
-  std::function<void(const Request&)> onRequest;
+  std::function<void(const Request&)> onRequest_;
 
   const QList<Request>& requests() const { return requests_; }
   int heldCount() const;

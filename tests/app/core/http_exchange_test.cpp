@@ -69,7 +69,7 @@ TEST(HttpExchanges, AgainstASilentServerOnlyAFewWaitAndEndAtTheIdleLimit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HttpPeer silent;
-    silent.hold = true;
+    silent.hold_ = true;
     HttpExchanges exchanges(c.maxInFlight, c.whenFull, {.idle = std::chrono::milliseconds(1500)});
     const int descriptorsBefore = openDescriptors();
     const int threadsBefore = runningThreads();

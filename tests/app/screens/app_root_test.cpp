@@ -32,41 +32,41 @@ class AppRoot : public ::testing::Test {
  protected:
   // A new run of the program on the same settings folder.
   AppWindow& start() {
-    app.reset();
+    app_.reset();
     SettingsStore::resetSharedForTesting();
-    return app.emplace();
+    return app_.emplace();
   }
 
   // The theme the controls are drawn in, not only the root's flag.
   bool drawnDark() {
-    QQmlExpression theme(qmlContext(app->root()), app->root(), QStringLiteral("Material.theme === Material.Dark"));
+    QQmlExpression theme(qmlContext(app_->root()), app_->root(), QStringLiteral("Material.theme === Material.Dark"));
     return theme.evaluate().toBool();
   }
   void expectTheme(bool dark) {
-    EXPECT_EQ(app->darkThemeInForce(), dark);
+    EXPECT_EQ(app_->darkThemeInForce(), dark);
     EXPECT_EQ(drawnDark(), dark);
-    EXPECT_EQ(app->text("themeButton"), dark ? kMoon : kSun);
+    EXPECT_EQ(app_->text("themeButton"), dark ? kMoon : kSun);
   }
   bool waitForStored(const QByteArray& member) {
-    return QTest::qWaitFor([&] { return settings.bytes().contains(member); });
+    return QTest::qWaitFor([&] { return settings_.bytes().contains(member); });
   }
 
-  SettingsFolder settings;
-  std::optional<AppWindow> app;
+  SettingsFolder settings_;
+  std::optional<AppWindow> app_;
 };
 
 TEST_F(AppRoot, ToggleSwitchesTheThemeAndStoresIt) {
   start();
   expectTheme(false);
-  app->click("themeButton");
+  app_->click("themeButton");
   expectTheme(true);
-  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)")) << settings.bytes().toStdString();
+  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)")) << settings_.bytes().toStdString();
 
-  app->click("themeButton");
+  app_->click("themeButton");
   expectTheme(false);
-  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":false)")) << settings.bytes().toStdString();
-  app->settle();
-  EXPECT_FALSE(settings.bytes().contains("true")) << settings.bytes().toStdString();
+  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":false)")) << settings_.bytes().toStdString();
+  app_->settle();
+  EXPECT_FALSE(settings_.bytes().contains("true")) << settings_.bytes().toStdString();
 }
 
 TEST_F(AppRoot, SecondStartIsInTheStoredThemeFromItsFirstBuild) {
@@ -74,9 +74,9 @@ TEST_F(AppRoot, SecondStartIsInTheStoredThemeFromItsFirstBuild) {
   ASSERT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)"));
 
   start();
-  EXPECT_TRUE(app->darkThemeAtFirstBuild());
+  EXPECT_TRUE(app_->darkThemeAtFirstBuild());
   expectTheme(true);
-  app->settle();
+  app_->settle();
   expectTheme(true);
 }
 
@@ -88,31 +88,31 @@ TEST_F(AppRoot, RefusedSettingsFileStartsLightWithoutWaiting) {
     std::function<void()> make;
   };
   const Case cases[] = {
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(settings.filePath()).constData(), 0600), 0); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(settings_.filePath()).constData(), 0600), 0); }},
       {"larger than the store reads",
-       [&] { settings.write(R"({"sq.pref.isDarkMode":true,"x":")" + QByteArray(5 << 20, 'x') + R"("})"); }},
-      {"not JSON", [&] { settings.write(R"({"sq.pref.isDarkMode":true,)"); }},
+       [&] { settings_.write(R"({"sq.pref.isDarkMode":true,"x":")" + QByteArray(5 << 20, 'x') + R"("})"); }},
+      {"not JSON", [&] { settings_.write(R"({"sq.pref.isDarkMode":true,)"); }},
   };
   for (const Case& run : cases) {
     SCOPED_TRACE(run.what);
-    QFile::remove(settings.filePath());
+    QFile::remove(settings_.filePath());
     run.make();
     start();
-    EXPECT_FALSE(app->darkThemeAtFirstBuild());
-    app->settle();
+    EXPECT_FALSE(app_->darkThemeAtFirstBuild());
+    app_->settle();
     expectTheme(false);
   }
-  QFile::remove(settings.filePath());
+  QFile::remove(settings_.filePath());
 }
 
 TEST_F(AppRoot, TextUnderTheDarkModeKeyStartsLightAndTheFirstToggleStoresABoolean) {
-  settings.write(R"({"sq.pref.isDarkMode":"dark"})");
+  settings_.write(R"({"sq.pref.isDarkMode":"dark"})");
   start();
   expectTheme(false);
-  app->click("themeButton");
+  app_->click("themeButton");
   expectTheme(true);
-  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)")) << settings.bytes().toStdString();
-  EXPECT_FALSE(settings.bytes().contains(R"("dark")"));
+  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)")) << settings_.bytes().toStdString();
+  EXPECT_FALSE(settings_.bytes().contains(R"("dark")"));
 }
 
 TEST_F(AppRoot, RememberedPilotIdTicksTheBoxAndFillsTheField) {
@@ -127,25 +127,25 @@ TEST_F(AppRoot, RememberedPilotIdTicksTheBoxAndFillsTheField) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.file);
-    settings.write(row.file);
+    settings_.write(row.file);
     start();
-    EXPECT_EQ(app->item("saveSimbriefIdBox")->property("checked").toBool(), row.ticked);
-    EXPECT_EQ(app->text("simbriefIdField"), row.id);
+    EXPECT_EQ(app_->item("saveSimbriefIdBox")->property("checked").toBool(), row.ticked);
+    EXPECT_EQ(app_->text("simbriefIdField"), row.id);
   }
 }
 
 TEST_F(AppRoot, ClearingTheBoxErasesTheRememberedId) {
-  settings.write(R"({"sq.pref.simbrief_id":"424242"})");
+  settings_.write(R"({"sq.pref.simbrief_id":"424242"})");
   start();
-  ASSERT_TRUE(app->item("saveSimbriefIdBox")->property("checked").toBool());
-  app->click("saveSimbriefIdBox");
-  EXPECT_FALSE(app->item("saveSimbriefIdBox")->property("checked").toBool());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !settings.bytes().contains("simbrief_id"); }))
-      << settings.bytes().toStdString();
+  ASSERT_TRUE(app_->item("saveSimbriefIdBox")->property("checked").toBool());
+  app_->click("saveSimbriefIdBox");
+  EXPECT_FALSE(app_->item("saveSimbriefIdBox")->property("checked").toBool());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !settings_.bytes().contains("simbrief_id"); }))
+      << settings_.bytes().toStdString();
 
   start();
-  EXPECT_FALSE(app->item("saveSimbriefIdBox")->property("checked").toBool());
-  EXPECT_EQ(app->text("simbriefIdField"), "");
+  EXPECT_FALSE(app_->item("saveSimbriefIdBox")->property("checked").toBool());
+  EXPECT_EQ(app_->text("simbriefIdField"), "");
 }
 
 // The pin in the top bar, beside the theme button: filled while the window
@@ -153,17 +153,17 @@ TEST_F(AppRoot, ClearingTheBoxErasesTheRememberedId) {
 class KeepOnTop : public AppRoot {
  protected:
   void expectKept(bool kept) {
-    EXPECT_EQ(app->keptAbove(), kept);
-    QQuickItem* button = app->item("keepOnTopButton");
+    EXPECT_EQ(app_->keptAbove(), kept);
+    QQuickItem* button = app_->item("keepOnTopButton");
     EXPECT_EQ(button->property("checked").toBool(), kept);
-    EXPECT_EQ(app->item("keepOnTopGlyph")->property("filled").toBool(), kept);
+    EXPECT_EQ(app_->item("keepOnTopGlyph")->property("filled").toBool(), kept);
   }
 };
 
 TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   start();
-  QQuickItem* pin = app->item("keepOnTopButton");
-  QQuickItem* theme = app->item("themeButton");
+  QQuickItem* pin = app_->item("keepOnTopButton");
+  QQuickItem* theme = app_->item("themeButton");
   EXPECT_EQ(pin->property("text").toString(), QStringLiteral("\uf10d"));
   EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("Accessible.name")).evaluate().toString(),
             "Keep on top");
@@ -172,8 +172,8 @@ TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   pin->forceActiveFocus(Qt::TabFocusReason);
   QQmlExpression shownTip(qmlContext(pin), pin, QStringLiteral("ToolTip.toolTip.visible ? ToolTip.toolTip.text : ''"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return shownTip.evaluate().toString() == "Keep on top"; }, 5000));
-  app->item("spareFocus")->forceActiveFocus();
-  app->settle();
+  app_->item("spareFocus")->forceActiveFocus();
+  app_->settle();
   // Beside the theme button, on its left, in the same bar.
   const QRectF pinBox = pin->mapRectToScene(pin->boundingRect());
   const QRectF themeBox = theme->mapRectToScene(theme->boundingRect());
@@ -181,34 +181,34 @@ TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   EXPECT_EQ(pinBox.top(), themeBox.top());
   expectKept(false);
 
-  app->click("keepOnTopButton");
+  app_->click("keepOnTopButton");
   expectKept(true);
-  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":true)")) << settings.bytes().toStdString();
+  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":true)")) << settings_.bytes().toStdString();
 
   // The listening screen carries the same toggle, in the same state.
-  app->click("nextButton");
-  app->settle();
+  app_->click("nextButton");
+  app_->settle();
   expectKept(true);
 
   start();
   expectKept(true);
-  app->click("keepOnTopButton");
+  app_->click("keepOnTopButton");
   expectKept(false);
-  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":false)")) << settings.bytes().toStdString();
+  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":false)")) << settings_.bytes().toStdString();
 
   start();
   expectKept(false);
 }
 
 TEST_F(KeepOnTop, TextUnderTheKeyLeavesTheWindowFreeAndTheFirstToggleStoresABoolean) {
-  settings.write(R"({"sq.pref.keepOnTop":"yes","sq.pref.isDarkMode":true})");
+  settings_.write(R"({"sq.pref.keepOnTop":"yes","sq.pref.isDarkMode":true})");
   start();
   expectKept(false);
   // The theme, a key of its own, still loads.
-  EXPECT_TRUE(app->darkThemeInForce());
-  app->click("keepOnTopButton");
+  EXPECT_TRUE(app_->darkThemeInForce());
+  app_->click("keepOnTopButton");
   expectKept(true);
-  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":true)")) << settings.bytes().toStdString();
+  EXPECT_TRUE(waitForStored(R"("sq.pref.keepOnTop":true)")) << settings_.bytes().toStdString();
 }
 
 // The settings file's identity: every write replaces the file by a new one.
@@ -221,33 +221,33 @@ std::optional<ino_t> fileIdentity(const QString& path) {
 TEST_F(AppRoot, BurstOfTogglesTakesEachClickAtOnceAndWritesTheLastStateOnce) {
   // A large file makes a write per click expensive, as it is for a pilot
   // with other tools' members in the same file.
-  settings.write(R"({"other":")" + QByteArray(512 * 1024, 'x') + R"("})");
+  settings_.write(R"({"other":")" + QByteArray(512 * 1024, 'x') + R"("})");
   start();
-  const QString path = settings.filePath();
+  const QString path = settings_.filePath();
   std::vector<std::optional<ino_t>> identities{fileIdentity(path)};
   // Twenty-one clicks at twenty a second.
   for (int click = 1; click <= 21; ++click) {
-    app->click("themeButton");
+    app_->click("themeButton");
     SCOPED_TRACE(click);
     expectTheme(click % 2 == 1);
     if (identities.back() != fileIdentity(path)) identities.push_back(fileIdentity(path));
     QTest::qWait(50);
   }
   EXPECT_EQ(identities.size(), 1u) << "the file was written while the clicks went on";
-  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)")) << settings.bytes().left(200).toStdString();
+  EXPECT_TRUE(waitForStored(R"("sq.pref.isDarkMode":true)")) << settings_.bytes().left(200).toStdString();
   // No late write of an earlier state follows.
   QTest::qWait(1000);
   if (identities.back() != fileIdentity(path)) identities.push_back(fileIdentity(path));
   EXPECT_EQ(identities.size(), 2u) << "one write for the whole burst";
-  EXPECT_TRUE(settings.bytes().contains(R"("sq.pref.isDarkMode":true)"));
+  EXPECT_TRUE(settings_.bytes().contains(R"("sq.pref.isDarkMode":true)"));
   expectTheme(true);
 }
 
 TEST_F(AppRoot, ToggleJustBeforeTheProgramEndsIsStored) {
   start().click("themeButton");
   start();
-  EXPECT_TRUE(settings.bytes().contains(R"("sq.pref.isDarkMode":true)")) << settings.bytes().toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return app->darkThemeInForce(); }));
+  EXPECT_TRUE(settings_.bytes().contains(R"("sq.pref.isDarkMode":true)")) << settings_.bytes().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_->darkThemeInForce(); }));
 }
 
 // How far a colour has gone from `from` to `to`, by its largest channel change.
@@ -262,9 +262,9 @@ double progress(QColor from, QColor to, QColor now) {
 
 TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
   start();
-  QQuickWindow& window = app->window();
-  QQuickItem* heading = app->item("welcomeHeading");
-  QQuickItem* card = app->item("welcomeCard");
+  QQuickWindow& window = app_->window();
+  QQuickItem* heading = app_->item("welcomeHeading");
+  QQuickItem* card = app_->item("welcomeCard");
   const qreal scale = window.devicePixelRatio();
   auto pixel = [&](const QImage& image, QPointF scenePoint) {
     return image.pixelColor((scenePoint * scale).toPoint());
@@ -278,11 +278,11 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
       if (pixel(light, {x, y}).lightness() < pixel(light, stem).lightness()) stem = {x, y};
   const QPointF cardSpot = card->mapToScene(QPointF(card->width() / 2, card->height() - 8));
   // The middle of the tick box's left edge: its outline on the card.
-  QQuickItem* box = qvariant_cast<QQuickItem*>(app->item("saveSimbriefIdBox")->property("indicator"));
+  QQuickItem* box = qvariant_cast<QQuickItem*>(app_->item("saveSimbriefIdBox")->property("indicator"));
   ASSERT_NE(box, nullptr);
   const QPointF outlineSpot = box->mapToScene(QPointF(0.5, box->height() / 2));
 
-  app->click("themeButton");
+  app_->click("themeButton");
   std::vector<QImage> during;
   QElapsedTimer clock;
   clock.start();
@@ -314,7 +314,7 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
 TEST_F(AppRoot, DarkBackgroundColourIsPaintedOnce) {
   start().click("themeButton");
   QTest::qWait(400);
-  QQuickWindow& window = app->window();
+  QQuickWindow& window = app_->window();
   const QImage image = window.grabWindow();
   // A point of the screen's margin, below the top bar.
   const QColor shown = image.pixelColor(QPoint(3, int(window.height() * window.devicePixelRatio() / 2)));

@@ -79,11 +79,11 @@ class Contrast : public ::testing::TestWithParam<bool> {
 
   void SetUp() override {
     // Tall enough that no screen scrolls: every text is measured where it is drawn.
-    app.window().resize(1280, 1400);
-    app.settle();
-    if (GetParam()) app.click("themeButton");
+    app_.window().resize(1280, 1400);
+    app_.settle();
+    if (GetParam()) app_.click("themeButton");
     const QColor topBar = (GetParam() ? Themes::dark() : Themes::light()).topBarBackground;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().grabWindow().pixelColor(4, 4) == topBar; }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_.window().grabWindow().pixelColor(4, 4) == topBar; }))
         << "the theme change never finished";
   }
 
@@ -91,8 +91,8 @@ class Contrast : public ::testing::TestWithParam<bool> {
 
   // Every text shown, against the pixels behind it.
   void measureTexts(const std::string& where) {
-    const QImage image = app.window().grabWindow();
-    measureTextsUnder(app.root(), image, where);
+    const QImage image = app_.window().grabWindow();
+    measureTextsUnder(app_.root(), image, where);
   }
 
   void measureTextsUnder(QQuickItem* item, const QImage& image, const std::string& where) {
@@ -109,7 +109,7 @@ class Contrast : public ::testing::TestWithParam<bool> {
         const bool icon = item->property("font").value<QFont>().family() == "Skyquill Material Icons";
         const std::string what = icon ? "icon " + item->parentItem()->parentItem()->objectName().toStdString()
                                       : text.simplified().toStdString();
-        record(texts, where, what, contrast(shown, background), icon ? kGraphicGoal : kTextGoal);
+        record(texts_, where, what, contrast(shown, background), icon ? kGraphicGoal : kTextGoal);
       }
     }
     for (QQuickItem* child : item->childItems()) measureTextsUnder(child, image, where);
@@ -120,8 +120,8 @@ class Contrast : public ::testing::TestWithParam<bool> {
   void measureFocusPath(const std::string& where) {
     QQuickItem* first = nullptr;
     for (int stop = 0; stop < 30; ++stop) {
-      app.pressKey(Qt::Key_Tab);
-      QQuickItem* focused = app.focusedItem();
+      app_.pressKey(Qt::Key_Tab);
+      QQuickItem* focused = app_.focusedItem();
       ASSERT_NE(focused, nullptr) << where;
       if (focused == first) return;
       if (first == nullptr) first = focused;
@@ -133,12 +133,12 @@ class Contrast : public ::testing::TestWithParam<bool> {
   void measureFocusIndicator(QQuickItem* focused, const std::string& where) {
     const std::string name = focused->objectName().toStdString();
     // A field shows its focus by its border; every other control by its ring.
-    QQuickItem* indicator = focused->inherits("QQuickTextInput") ? focused : app.findItem(focused, "focusRing");
+    QQuickItem* indicator = focused->inherits("QQuickTextInput") ? focused : app_.findItem(focused, "focusRing");
     if (indicator == nullptr || !indicator->isVisible()) {
       ADD_FAILURE() << where << ": " << name << " shows no focus indicator";
       return;
     }
-    const QImage image = app.window().grabWindow();
+    const QImage image = app_.window().grabWindow();
     const QPointF edge = indicator->mapToScene(QPointF(0, indicator->height() / 2));
     const QPoint left = edge.toPoint();
     // Outside the indicator's left edge: the card or bar around the control.
@@ -146,7 +146,7 @@ class Contrast : public ::testing::TestWithParam<bool> {
     // The indicator's line, two pixels wide, however it falls on the pixel grid.
     double best = 1;
     for (int dx = 0; dx <= 2; ++dx) best = std::max(best, contrast(image.pixelColor(left.x() + dx, left.y()), around));
-    record(focus, where, name, best, kGraphicGoal);
+    record(focus_, where, name, best, kGraphicGoal);
   }
 
   void record(std::map<std::string, Figure>& figures, const std::string& where, const std::string& what, double ratio,
@@ -159,15 +159,15 @@ class Contrast : public ::testing::TestWithParam<bool> {
   }
 
   void TearDown() override {
-    for (const auto& [table, figures] : {std::pair{"text", &texts}, std::pair{"focus", &focus}})
+    for (const auto& [table, figures] : {std::pair{"text", &texts_}, std::pair{"focus", &focus_}})
       for (const auto& [what, figure] : *figures)
         std::printf("[%s] %-5s %-67s %5.2f : 1 (goal %.1f)\n", table, theme(), what.c_str(), figure.ratio, figure.goal);
   }
 
-  SettingsFolder settings;
-  AppWindow app;
+  SettingsFolder settings_;
+  AppWindow app_;
   // The lowest figure of each text and each focus stop, over the screens.
-  std::map<std::string, Figure> texts, focus;
+  std::map<std::string, Figure> texts_, focus_;
 };
 
 TEST_P(Contrast, EveryTextAndEveryFocusIndicatorOnEveryScreen) {
@@ -177,16 +177,16 @@ TEST_P(Contrast, EveryTextAndEveryFocusIndicatorOnEveryScreen) {
                                                          {"routeField", "KEPEK1A"},
                                                          {"altitudeField", "5000"},
                                                          {"simbriefIdField", "424242"}};
-  for (const auto& [field, text] : entries) app.typeInto(field, QString::fromUtf8(text));
+  for (const auto& [field, text] : entries) app_.typeInto(field, QString::fromUtf8(text));
   measureTexts("expected-clearance screen, filled, a field focused");
 
-  app.click("nextButton");
+  app_.click("nextButton");
   measureTexts("listening screen");
-  app.typeInto("actualClearanceLimit", "EDDF");
+  app_.typeInto("actualClearanceLimit", "EDDF");
   measureTexts("listening screen, a field focused");
   measureFocusPath("listening screen");
 
-  app.click("proceedButton");
+  app_.click("proceedButton");
   measureTexts("summary screen, the squawk empty");
   measureFocusPath("summary screen");
 }

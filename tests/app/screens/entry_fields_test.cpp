@@ -245,35 +245,35 @@ class FieldEdit : public ::testing::TestWithParam<FieldEditCase> {
 
   // What an input method sends: first the composition, then its commit.
   void compose(const QString& text) {
-    QObject* target = app.focusedItem();
+    QObject* target = app_.focusedItem();
     ASSERT_NE(target, nullptr);
     QInputMethodEvent composing(text, {});
     QCoreApplication::sendEvent(target, &composing);
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(target, &commit);
-    app.settle();
+    app_.settle();
   }
 
-  AppWindow app;
+  AppWindow app_;
 };
 
 TEST_P(FieldEdit, RulesSeeTheFieldAsShownAndARefusalLeavesItAsItWas) {
   const FieldEditCase& c = GetParam();
-  if (c.screen == Screen::Listening) app.click("nextButton");
-  QQuickItem* field = app.item(c.field);
+  if (c.screen == Screen::Listening) app_.click("nextButton");
+  QQuickItem* field = app_.item(c.field);
   ASSERT_NE(field, nullptr);
-  app.typeInto(c.field, QString::fromStdString(c.typed));
-  for (const Key& key : c.keys) app.pressKey(key.key, key.modifiers);
+  app_.typeInto(c.field, QString::fromStdString(c.typed));
+  for (const Key& key : c.keys) app_.pressKey(key.key, key.modifiers);
 
   const QString text = QString::fromStdString(c.text);
   switch (c.edit) {
     case Edit::Type:
-      app.typeText(text);
+      app_.typeText(text);
       break;
     case Edit::Paste:
       QGuiApplication::clipboard()->setText(text);
-      app.pressKey(Qt::Key_V, Qt::ControlModifier);
+      app_.pressKey(Qt::Key_V, Qt::ControlModifier);
       break;
     case Edit::Compose:
       compose(text);
@@ -284,11 +284,11 @@ TEST_P(FieldEdit, RulesSeeTheFieldAsShownAndARefusalLeavesItAsItWas) {
   EXPECT_EQ(field->property("selectionStart").toInt(), c.selectionStart);
   EXPECT_EQ(field->property("selectionEnd").toInt(), c.selectionEnd);
   EXPECT_EQ(field->property("cursorPosition").toInt(), c.cursor);
-  const auto* holder = qvariant_cast<TextHolder*>(app.topState()->property(c.holder));
+  const auto* holder = qvariant_cast<TextHolder*>(app_.topState()->property(c.holder));
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(holder->text().toStdString(), c.shown);
 
-  app.pressKey(Qt::Key_Backspace);
+  app_.pressKey(Qt::Key_Backspace);
   EXPECT_EQ(field->property("text").toString().toStdString(), c.afterBackspace);
   EXPECT_EQ(holder->text().toStdString(), c.afterBackspace);
 }
@@ -365,20 +365,20 @@ const UndoCase kUndoCases[] = {
 class FieldUndo : public ::testing::TestWithParam<UndoCase> {
  protected:
   static void SetUpTestSuite() { useFreshSettingsFolder(); }
-  AppWindow app;
+  AppWindow app_;
 };
 
 TEST_P(FieldUndo, UndoAndRedoStepThroughWhatTheFieldShowed) {
   const UndoCase& c = GetParam();
-  if (c.screen == Screen::Listening) app.click("nextButton");
-  app.typeInto(c.field, QString::fromStdString(c.typed));
+  if (c.screen == Screen::Listening) app_.click("nextButton");
+  app_.typeInto(c.field, QString::fromStdString(c.typed));
   for (const std::string& shown : c.afterEachUndo) {
-    app.pressKey(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(app.text(c.field).toStdString(), shown) << "undo";
+    app_.pressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(app_.text(c.field).toStdString(), shown) << "undo";
   }
   for (const std::string& shown : c.afterEachRedo) {
-    app.pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(app.text(c.field).toStdString(), shown) << "redo";
+    app_.pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(app_.text(c.field).toStdString(), shown) << "redo";
   }
   // The holder, and with it the next screen, has what the field shows.
   const char* holders[][2] = {{"frequencyField", "frequency"},
@@ -387,7 +387,7 @@ TEST_P(FieldUndo, UndoAndRedoStepThroughWhatTheFieldShowed) {
                               {"altitudeField", "altitude"}};
   for (const auto& [field, holder] : holders)
     if (std::string(field) == c.field)
-      EXPECT_EQ(qvariant_cast<TextHolder*>(app.topState()->property(holder))->text(), app.text(c.field));
+      EXPECT_EQ(qvariant_cast<TextHolder*>(app_.topState()->property(holder))->text(), app_.text(c.field));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldUndo, ::testing::ValuesIn(kUndoCases),
@@ -412,11 +412,11 @@ class FieldMenu : public ::testing::Test {
   static void SetUpTestSuite() { useFreshSettingsFolder(); }
 
   QObject* openMenu(const char* field) {
-    QQuickItem* item = app.item(field);
-    app.scrollIntoSight(item);
-    QTest::mouseClick(&app.window(), Qt::RightButton, Qt::NoModifier,
+    QQuickItem* item = app_.item(field);
+    app_.scrollIntoSight(item);
+    QTest::mouseClick(&app_.window(), Qt::RightButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 3, item->height() / 2)).toPoint());
-    app.settle();
+    app_.settle();
     QObject* menu = item->findChild<QObject*>(QStringLiteral("textFieldMenu"));
     EXPECT_TRUE(menu && QTest::qWaitFor([menu] { return menu->property("opened").toBool(); })) << field;
     return menu;
@@ -437,11 +437,11 @@ class FieldMenu : public ::testing::Test {
     QQuickItem* item = entry(menu, text);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled()) << text.toStdString();
-    app.click(item);
+    app_.click(item);
     EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }));
   }
 
-  AppWindow app;
+  AppWindow app_;
 };
 
 TEST_F(FieldMenu, OffersTheDesktopEntriesAndItsEditsPassTheRules) {
@@ -461,44 +461,44 @@ TEST_F(FieldMenu, OffersTheDesktopEntriesAndItsEditsPassTheRules) {
   // A pasted line break shows as the blank it is kept as; the slash is dropped.
   QGuiApplication::clipboard()->setText("ABC\nDEF/1");
   choose("clearanceLimitField", "Paste");
-  EXPECT_EQ(app.text("clearanceLimitField"), "ABC DEF1");
-  EXPECT_TRUE(app.item("clearanceLimitField")->hasActiveFocus()) << "the menu took the focus";
+  EXPECT_EQ(app_.text("clearanceLimitField"), "ABC DEF1");
+  EXPECT_TRUE(app_.item("clearanceLimitField")->hasActiveFocus()) << "the menu took the focus";
   choose("clearanceLimitField", "Undo");
-  EXPECT_EQ(app.text("clearanceLimitField"), "");
+  EXPECT_EQ(app_.text("clearanceLimitField"), "");
   choose("clearanceLimitField", "Redo");
-  EXPECT_EQ(app.text("clearanceLimitField"), "ABC DEF1");
+  EXPECT_EQ(app_.text("clearanceLimitField"), "ABC DEF1");
 
   // Delete and Cut over a selection in the frequency reshape what is left.
-  app.typeInto("frequencyField", "11850");
-  app.pressKey(Qt::Key_Home);
-  app.pressKey(Qt::Key_Right, Qt::ShiftModifier);
+  app_.typeInto("frequencyField", "11850");
+  app_.pressKey(Qt::Key_Home);
+  app_.pressKey(Qt::Key_Right, Qt::ShiftModifier);
   choose("frequencyField", "Delete");
-  EXPECT_EQ(app.text("frequencyField"), "185.0");
+  EXPECT_EQ(app_.text("frequencyField"), "185.0");
   choose("frequencyField", "Select All");
   choose("frequencyField", "Cut");
-  EXPECT_EQ(app.text("frequencyField"), "");
+  EXPECT_EQ(app_.text("frequencyField"), "");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "185.0");
   choose("frequencyField", "Paste");
-  EXPECT_EQ(app.text("frequencyField"), "185.0");
+  EXPECT_EQ(app_.text("frequencyField"), "185.0");
 
-  app.click("skipToEndButton");
-  EXPECT_EQ(app.text("summaryClearanceLimitValue"), "ABC DEF1");
-  EXPECT_EQ(app.text("summaryFrequencyValue"), "185.0");
+  app_.click("skipToEndButton");
+  EXPECT_EQ(app_.text("summaryClearanceLimitValue"), "ABC DEF1");
+  EXPECT_EQ(app_.text("summaryFrequencyValue"), "185.0");
 }
 
 TEST_F(FieldMenu, AMenuOnTheAltitudeIsNoLeavingOfTheField) {
-  app.click("nextButton");
-  app.typeInto("actualAltitude", "350");
+  app_.click("nextButton");
+  app_.typeInto("actualAltitude", "350");
   QGuiApplication::clipboard()->setText("0");
   choose("actualAltitude", "Paste");
-  EXPECT_EQ(app.text("actualAltitude"), "3500");
-  app.click("actualRoute");
-  EXPECT_EQ(app.text("actualAltitude"), "3500 ft");
+  EXPECT_EQ(app_.text("actualAltitude"), "3500");
+  app_.click("actualRoute");
+  EXPECT_EQ(app_.text("actualAltitude"), "3500 ft");
 }
 
 TEST_F(FieldMenu, ReadOnlyValuesOfferCopyAndSelectAllOnly) {
-  app.typeInto("routeField", "KEPEK1A");
-  app.click("nextButton");
+  app_.typeInto("routeField", "KEPEK1A");
+  app_.click("nextButton");
   choose("expectedRoute", "Select All");
   QObject* menu = openMenu("expectedRoute");
   ASSERT_NE(menu, nullptr);
@@ -506,7 +506,7 @@ TEST_F(FieldMenu, ReadOnlyValuesOfferCopyAndSelectAllOnly) {
     EXPECT_FALSE(entry(menu, QString::fromUtf8(text))->isEnabled()) << text;
   QQuickItem* copy = entry(menu, "Copy");
   ASSERT_TRUE(copy->isEnabled());
-  app.click(copy);
+  app_.click(copy);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "KEPEK1A");
 }
 

@@ -17,9 +17,9 @@ class ExpectedClearanceScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { useFreshSettingsFolder(); }
 
-  TextHolder* holder(const char* name) { return qvariant_cast<TextHolder*>(app.topState()->property(name)); }
+  TextHolder* holder(const char* name) { return qvariant_cast<TextHolder*>(app_.topState()->property(name)); }
 
-  AppWindow app;
+  AppWindow app_;
 };
 
 struct FieldEntry {
@@ -36,51 +36,51 @@ TEST_F(ExpectedClearanceScreen, TypedAndPastedTextPassesTheFieldsRules) {
       {"frequencyField", "1185", "118.5"},
   };
   for (const FieldEntry& entry : entries) {
-    app.typeInto(entry.field, QString::fromUtf8(entry.typed));
-    EXPECT_EQ(app.text(entry.field).toStdString(), entry.shown) << entry.field;
+    app_.typeInto(entry.field, QString::fromUtf8(entry.typed));
+    EXPECT_EQ(app_.text(entry.field).toStdString(), entry.shown) << entry.field;
   }
   // A sixth digit is refused, typed or pasted.
-  app.typeText("07");
-  EXPECT_EQ(app.text("frequencyField"), "118.50");
+  app_.typeText("07");
+  EXPECT_EQ(app_.text("frequencyField"), "118.50");
   QGuiApplication::clipboard()->setText("1219");
-  app.pressKey(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(app.text("frequencyField"), "118.50");
+  app_.pressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(app_.text("frequencyField"), "118.50");
   // Pasting over the whole text is one edit through the rule.
-  app.pressKey(Qt::Key_A, Qt::ControlModifier);
+  app_.pressKey(Qt::Key_A, Qt::ControlModifier);
   QGuiApplication::clipboard()->setText(" 121.8 ");
-  app.pressKey(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(app.text("frequencyField"), "121.8");
+  app_.pressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(app_.text("frequencyField"), "121.8");
   EXPECT_EQ(holder("frequency")->text(), "121.8");
   // Deleting after the dot also drops the dot.
-  app.pressKey(Qt::Key_Backspace);
-  EXPECT_EQ(app.text("frequencyField"), "121");
+  app_.pressKey(Qt::Key_Backspace);
+  EXPECT_EQ(app_.text("frequencyField"), "121");
 }
 
 TEST_F(ExpectedClearanceScreen, TextWrittenByTheProgramBypassesTheRules) {
   holder("frequency")->setText("abc.1234567");
   holder("clearanceLimit")->setText("Zürich/1");
-  app.settle();
-  EXPECT_EQ(app.text("frequencyField"), "abc.1234567");
-  EXPECT_EQ(app.text("clearanceLimitField"), QString::fromUtf8("Zürich/1"));
+  app_.settle();
+  EXPECT_EQ(app_.text("frequencyField"), "abc.1234567");
+  EXPECT_EQ(app_.text("clearanceLimitField"), QString::fromUtf8("Zürich/1"));
   // The next edit by the pilot goes through the rule again.
-  app.click("frequencyField");
-  app.pressKey(Qt::Key_End);
-  app.typeText("9");
-  EXPECT_EQ(app.text("frequencyField"), "abc.1234567");  // eight digits: refused
+  app_.click("frequencyField");
+  app_.pressKey(Qt::Key_End);
+  app_.typeText("9");
+  EXPECT_EQ(app_.text("frequencyField"), "abc.1234567");  // eight digits: refused
 }
 
 TEST_F(ExpectedClearanceScreen, EnterMovesFocusAlongTheChainAndTheLastLeavesNothingFocused) {
-  app.click("clearanceLimitField");
+  app_.click("clearanceLimitField");
   const char* chain[] = {"routeField", "altitudeField", "frequencyField"};
   for (const char* next : chain) {
-    app.pressKey(Qt::Key_Return);
-    EXPECT_TRUE(app.item(next)->hasActiveFocus()) << next;
+    app_.pressKey(Qt::Key_Return);
+    EXPECT_TRUE(app_.item(next)->hasActiveFocus()) << next;
   }
-  app.pressKey(Qt::Key_Return);
+  app_.pressKey(Qt::Key_Return);
   for (const char* field : {"clearanceLimitField", "routeField", "altitudeField", "frequencyField", "simbriefIdField",
                             "nextButton", "skipToEndButton", "loadSimbriefButton"})
-    EXPECT_FALSE(app.item(field)->hasActiveFocus()) << field;
-  EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
+    EXPECT_FALSE(app_.item(field)->hasActiveFocus()) << field;
+  EXPECT_EQ(app_.focusedItem(), app_.item("spareFocus"));
 }
 
 TEST_F(ExpectedClearanceScreen, TapOutsideAnyControlTakesTheFocusAway) {
@@ -100,14 +100,14 @@ TEST_F(ExpectedClearanceScreen, TapOutsideAnyControlTakesTheFocusAway) {
   };
   for (const auto& spot : spots) {
     SCOPED_TRACE(spot.name);
-    app.typeInto("routeField", "DCT");
-    ASSERT_TRUE(app.item("routeField")->hasActiveFocus());
-    QQuickItem* target = app.item(spot.item);
+    app_.typeInto("routeField", "DCT");
+    ASSERT_TRUE(app_.item("routeField")->hasActiveFocus());
+    QQuickItem* target = app_.item(spot.item);
     ASSERT_NE(target, nullptr);
-    app.scrollIntoSight(target);
-    app.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
-    EXPECT_FALSE(app.item("routeField")->hasActiveFocus());
-    EXPECT_EQ(app.focusedItem(), app.item("spareFocus"));
+    app_.scrollIntoSight(target);
+    app_.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
+    EXPECT_FALSE(app_.item("routeField")->hasActiveFocus());
+    EXPECT_EQ(app_.focusedItem(), app_.item("spareFocus"));
     holder("route")->setText(QString());
   }
 }
@@ -116,8 +116,8 @@ TEST_F(ExpectedClearanceScreen, TapOutsideAnyControlTakesTheFocusAway) {
 // even one that fades out again (the style keeps a bar that was in sight
 // for seconds before it fades).
 TEST_F(ExpectedClearanceScreen, NoScrollBarShowsAtStartWhereTheScreenFits) {
-  QQuickItem* body = app.item("body");
-  QQuickItem* bar = app.item("bodyScrollBar");
+  QQuickItem* body = app_.item("body");
+  QQuickItem* bar = app_.item("bodyScrollBar");
   ASSERT_LE(body->property("contentHeight").toReal(), body->height());
   EXPECT_NE(bar->property("policy").toInt(), 2 /* ScrollBar.AlwaysOn */);
   auto* handle = qvariant_cast<QQuickItem*>(bar->property("contentItem"));
@@ -128,55 +128,55 @@ TEST_F(ExpectedClearanceScreen, NoScrollBarShowsAtStartWhereTheScreenFits) {
 // Dragging the body's scroll bar is no tap outside the field: the pilot
 // scrolls to look at something while typing.
 TEST_F(ExpectedClearanceScreen, PressOnTheScrollBarKeepsTheFocusInTheField) {
-  app.window().resize(1280, 480);
-  app.settle();
-  QQuickItem* bar = app.item("bodyScrollBar");
+  app_.window().resize(1280, 480);
+  app_.settle();
+  QQuickItem* bar = app_.item("bodyScrollBar");
   ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->opacity() > 0; }, 2000));
-  app.typeInto("routeField", "DCT");
-  ASSERT_TRUE(app.item("routeField")->hasActiveFocus());
+  app_.typeInto("routeField", "DCT");
+  ASSERT_TRUE(app_.item("routeField")->hasActiveFocus());
   for (const double y : {0.1, 0.5, 0.9}) {
     SCOPED_TRACE(y);
-    app.clickAt(bar->mapToScene(QPointF(bar->width() / 2, bar->height() * y)));
-    EXPECT_TRUE(app.item("routeField")->hasActiveFocus());
+    app_.clickAt(bar->mapToScene(QPointF(bar->width() / 2, bar->height() * y)));
+    EXPECT_TRUE(app_.item("routeField")->hasActiveFocus());
   }
 }
 
 TEST_F(ExpectedClearanceScreen, ThemeButtonTogglesTheThemeAndKeepsTheEntries) {
-  app.typeInto("clearanceLimitField", "EDDF");
-  QObject* context = qvariant_cast<QObject*>(app.topScreen()->property("context"));
+  app_.typeInto("clearanceLimitField", "EDDF");
+  QObject* context = qvariant_cast<QObject*>(app_.topScreen()->property("context"));
   ASSERT_NE(context, nullptr);
   const bool before = context->property("darkMode").toBool();
-  const QString iconBefore = app.text("themeButton");
-  app.click("themeButton");
+  const QString iconBefore = app_.text("themeButton");
+  app_.click("themeButton");
   EXPECT_NE(context->property("darkMode").toBool(), before);
-  EXPECT_NE(app.text("themeButton"), iconBefore);
-  EXPECT_EQ(app.text("clearanceLimitField"), "EDDF");
-  app.click("themeButton");
+  EXPECT_NE(app_.text("themeButton"), iconBefore);
+  EXPECT_EQ(app_.text("clearanceLimitField"), "EDDF");
+  app_.click("themeButton");
   EXPECT_EQ(context->property("darkMode").toBool(), before);
-  EXPECT_EQ(app.text("themeButton"), iconBefore);
+  EXPECT_EQ(app_.text("themeButton"), iconBefore);
 }
 
 TEST_F(ExpectedClearanceScreen, WholeScreenFitsTheStartSizeAndTheBodyScrollsInASmallerWindow) {
-  ASSERT_EQ(app.window().size(), QSize(1280, 720));
-  QQuickItem* body = app.item("body");
+  ASSERT_EQ(app_.window().size(), QSize(1280, 720));
+  QQuickItem* body = app_.item("body");
   EXPECT_LE(body->property("contentHeight").toReal(), body->height());
-  const QRectF shown(0, 0, app.window().width(), app.window().height());
+  const QRectF shown(0, 0, app_.window().width(), app_.window().height());
   for (const char* name : {"welcomeCard", "loadSimbriefButton", "frequencyField", "nextButton", "skipToEndButton"}) {
-    QQuickItem* item = app.item(name);
+    QQuickItem* item = app_.item(name);
     EXPECT_TRUE(shown.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())))) << name;
   }
-  app.window().resize(1280, 480);
-  app.settle();
+  app_.window().resize(1280, 480);
+  app_.settle();
   EXPECT_GT(body->property("contentHeight").toReal(), body->height());
-  app.click("skipToEndButton");
-  EXPECT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  app_.click("skipToEndButton");
+  EXPECT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
 }
 
 TEST_F(ExpectedClearanceScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
   // The field makes its caret at its first focus: a click alone must start
   // the blinking.
-  app.click("routeField");
-  QQuickItem* caret = app.findItem(app.item("routeField"), "caret");
+  app_.click("routeField");
+  QQuickItem* caret = app_.findItem(app_.item("routeField"), "caret");
   ASSERT_NE(caret, nullptr);
   // Whether the caret goes dark at some moment within the time given.
   auto blinksWithin = [&](int milliseconds) {
@@ -185,14 +185,14 @@ TEST_F(ExpectedClearanceScreen, CaretBlinksWhileThePilotTypesThenStaysSolid) {
     return dark;
   };
   EXPECT_TRUE(blinksWithin(1500)) << "solid at the first focus";
-  app.typeText("K");
+  app_.typeText("K");
   EXPECT_TRUE(blinksWithin(1500));
   QTest::qWait(5000);
   EXPECT_FALSE(blinksWithin(1500)) << "still blinking long after the last key";
   EXPECT_TRUE(caret->isVisible());
   EXPECT_EQ(caret->opacity(), 1.0);
   // The next key wakes it up.
-  app.typeText("E");
+  app_.typeText("E");
   EXPECT_TRUE(blinksWithin(1500));
 }
 
@@ -208,7 +208,7 @@ TEST_F(ExpectedClearanceScreen, EveryControlHasAnAccessibleName) {
                                                           {"skipToEndButton", "Skip to end"},
                                                           {"themeButton", "Light theme"}};
   for (const auto& [objectName, accessibleName] : controls) {
-    QQuickItem* control = app.item(objectName);
+    QQuickItem* control = app_.item(objectName);
     ASSERT_NE(control, nullptr) << objectName;
     // What a screen reader is told: the item's Accessible.name.
     QQmlExpression name(qmlContext(control), control, QStringLiteral("Accessible.name"));

@@ -23,9 +23,9 @@ class ListeningScreen : public ::testing::Test {
   static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
 
   void SetUp() override {
-    for (const auto& [field, text] : kExpectedClearance) app.typeInto(field, QString::fromUtf8(text));
-    app.click("nextButton");
-    ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+    for (const auto& [field, text] : kExpectedClearance) app_.typeInto(field, QString::fromUtf8(text));
+    app_.click("nextButton");
+    ASSERT_EQ(app_.topScreen()->objectName(), "comparisonPage");
   }
 
   QString accessibleName(QQuickItem* item) {
@@ -33,8 +33,8 @@ class ListeningScreen : public ::testing::Test {
     return name.evaluate().toString();
   }
 
-  SettingsFolder settings;
-  AppWindow app;
+  SettingsFolder settings_;
+  AppWindow app_;
 };
 
 // A spot on the listening screen: an item and a point in it, in fractions
@@ -62,20 +62,20 @@ TEST_F(ListeningScreen, ClickOutsideTheAltitudeFieldCompletesItBeforeTheClickAct
   };
   for (const Spot& spot : spots) {
     SCOPED_TRACE(spot.name);
-    QQuickItem* altitude = app.item("actualAltitude");
-    app.click(altitude);
-    app.pressKey(Qt::Key_A, Qt::ControlModifier);
-    app.typeText("350");
-    ASSERT_EQ(app.text("actualAltitude"), "350");
-    QQuickItem* target = app.item(spot.item);
+    QQuickItem* altitude = app_.item("actualAltitude");
+    app_.click(altitude);
+    app_.pressKey(Qt::Key_A, Qt::ControlModifier);
+    app_.typeText("350");
+    ASSERT_EQ(app_.text("actualAltitude"), "350");
+    QQuickItem* target = app_.item(spot.item);
     ASSERT_NE(target, nullptr);
-    app.scrollIntoSight(target);
-    app.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
-    EXPECT_EQ(app.text("actualAltitude").toStdString(), spot.altitude);
+    app_.scrollIntoSight(target);
+    app_.clickAt(target->mapToScene(QPointF(target->width() * spot.x, target->height() * spot.y)));
+    EXPECT_EQ(app_.text("actualAltitude").toStdString(), spot.altitude);
     EXPECT_EQ(altitude->hasActiveFocus(), spot.altitudeKeepsFocus);
   }
   // The route's copy button did its own work after the completion.
-  EXPECT_EQ(app.text("actualRoute"), "KEPEK1A");
+  EXPECT_EQ(app_.text("actualRoute"), "KEPEK1A");
 }
 
 TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTheSummaryScreen) {
@@ -87,37 +87,37 @@ TEST_F(ListeningScreen, EnterWalksTheActualFieldsToProceedAndASecondEnterOpensTh
                {"actualAltitude", "350"},
                {"actualFrequency", "1218"},
                {"actualSquawk", "7000"}};
-  app.item("actualClearanceLimit")->forceActiveFocus();
+  app_.item("actualClearanceLimit")->forceActiveFocus();
   for (const auto& step : chain) {
-    ASSERT_TRUE(app.item(step.field)->hasActiveFocus()) << step.field;
-    app.typeText(QString::fromUtf8(step.typed));
-    app.pressKey(Qt::Key_Return);
+    ASSERT_TRUE(app_.item(step.field)->hasActiveFocus()) << step.field;
+    app_.typeText(QString::fromUtf8(step.typed));
+    app_.pressKey(Qt::Key_Return);
   }
   // Leaving the altitude field by Enter completed it.
-  EXPECT_EQ(app.text("actualAltitude"), "FL350");
-  ASSERT_TRUE(app.item("proceedButton")->hasActiveFocus());
-  app.pressKey(Qt::Key_Enter);  // the keypad's Enter, like Return
-  ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  EXPECT_EQ(app_.text("actualAltitude"), "FL350");
+  ASSERT_TRUE(app_.item("proceedButton")->hasActiveFocus());
+  app_.pressKey(Qt::Key_Enter);  // the keypad's Enter, like Return
+  ASSERT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
   const std::pair<const char*, const char*> summary[] = {{"summaryClearanceLimitValue", "EDDF"},
                                                          {"summaryRouteValue", "DCT"},
                                                          {"summaryAltitudeValue", "FL350"},
                                                          {"summaryFrequencyValue", "121.8"},
                                                          {"summarySquawkValue", "7000"}};
-  for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
+  for (const auto& [field, shown] : summary) EXPECT_EQ(app_.text(field).toStdString(), shown) << field;
 }
 
 TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFieldsAndTheirCopyButtons) {
-  app.item("actualRoute")->forceActiveFocus();
-  app.pressKey(Qt::Key_Tab);
-  EXPECT_TRUE(app.item("actualRouteCopy")->hasActiveFocus());
-  app.pressKey(Qt::Key_Tab);
-  EXPECT_TRUE(app.item("actualAltitude")->hasActiveFocus());
-  app.typeText("12000");
-  app.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(app.item("actualRouteCopy")->hasActiveFocus());
-  EXPECT_EQ(app.text("actualAltitude"), "12000 ft");
-  app.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_TRUE(app.item("actualRoute")->hasActiveFocus());
+  app_.item("actualRoute")->forceActiveFocus();
+  app_.pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(app_.item("actualRouteCopy")->hasActiveFocus());
+  app_.pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(app_.item("actualAltitude")->hasActiveFocus());
+  app_.typeText("12000");
+  app_.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(app_.item("actualRouteCopy")->hasActiveFocus());
+  EXPECT_EQ(app_.text("actualAltitude"), "12000 ft");
+  app_.pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(app_.item("actualRoute")->hasActiveFocus());
 }
 
 TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedOrShownAsEditable) {
@@ -126,12 +126,12 @@ TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedOrShownAsEditable) {
                                                         {"expectedAltitude", "Altitude: 5000"},
                                                         {"expectedFrequency", "Frequency: 118.50"}};
   for (const auto& [objectName, name] : values) {
-    QQuickItem* field = app.item(objectName);
+    QQuickItem* field = app_.item(objectName);
     ASSERT_NE(field, nullptr) << objectName;
     EXPECT_EQ(accessibleName(field).toStdString(), name) << objectName;
     QQmlExpression role(qmlContext(field), field, QStringLiteral("Accessible.role === Accessible.StaticText"));
     EXPECT_TRUE(role.evaluate().toBool()) << objectName;
-    app.click(field);
+    app_.click(field);
     EXPECT_FALSE(field->hasActiveFocus()) << objectName;
     QQmlExpression border(qmlContext(field), field, QStringLiteral("background.border.width"));
     EXPECT_EQ(border.evaluate().toInt(), 1) << objectName << ": the border of a field being edited";
@@ -147,7 +147,7 @@ TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
       {"actualSquawkCopy", "Use Expected Value: Transponder (Squawk)"},
   };
   for (const auto& [objectName, name] : buttons) {
-    QQuickItem* button = app.item(objectName);
+    QQuickItem* button = app_.item(objectName);
     ASSERT_NE(button, nullptr) << objectName;
     EXPECT_EQ(accessibleName(button).toStdString(), name) << objectName;
     const QObject* tip = button->findChild<QObject*>(QString::fromUtf8(objectName) + "Tip");

@@ -51,14 +51,14 @@ class SimbriefImport : public ::testing::Test {
   static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
 
   void SetUp() override {
-    qputenv("SKYQUILL_SIMBRIEF_URL", simbrief.baseUrl().toUtf8());
-    app.typeInto("simbriefIdField", kTyped.simbriefId);
-    app.typeInto("clearanceLimitField", kTyped.clearanceLimit);
-    app.typeInto("routeField", kTyped.route);
-    app.typeInto("altitudeField", kTyped.altitude);
-    app.typeInto("frequencyField", "11850");
+    qputenv("SKYQUILL_SIMBRIEF_URL", simbrief_.baseUrl().toUtf8());
+    app_.typeInto("simbriefIdField", kTyped.simbriefId);
+    app_.typeInto("clearanceLimitField", kTyped.clearanceLimit);
+    app_.typeInto("routeField", kTyped.route);
+    app_.typeInto("altitudeField", kTyped.altitude);
+    app_.typeInto("frequencyField", "11850");
     // The expected-clearance screen has no squawk field; an import must leave it alone all the same.
-    holder(app.topState(), "squawk")->setText(kTyped.squawk);
+    holder(app_.topState(), "squawk")->setText(kTyped.squawk);
     ASSERT_EQ(expectedClearanceEntries(), kTyped);
   }
 
@@ -66,32 +66,32 @@ class SimbriefImport : public ::testing::Test {
     return qvariant_cast<TextHolder*>(state->property(name));
   }
   ExpectedClearanceEntries expectedClearanceEntries(QQuickItem* screen = nullptr) {
-    if (screen == nullptr) screen = app.screenAt(0);
-    auto shown = [&](const char* field) { return app.findItem(screen, field)->property("text").toString(); };
+    if (screen == nullptr) screen = app_.screenAt(0);
+    auto shown = [&](const char* field) { return app_.findItem(screen, field)->property("text").toString(); };
     QObject* state = qvariant_cast<QObject*>(screen->property("screenState"));
     return {shown("clearanceLimitField"),    shown("routeField"),     shown("altitudeField"), shown("frequencyField"),
             holder(state, "squawk")->text(), shown("simbriefIdField")};
   }
   void replaceSimbriefId(const QString& id) {
-    app.click("simbriefIdField");
-    app.pressKey(Qt::Key_A, Qt::ControlModifier);
-    app.typeText(id);
+    app_.click("simbriefIdField");
+    app_.pressKey(Qt::Key_A, Qt::ControlModifier);
+    app_.typeText(id);
   }
   QByteArray storedIdMember(const QString& id) const { return "\"sq.pref.simbrief_id\":\"" + id.toUtf8() + '"'; }
 
-  SettingsFolder settings;
-  HttpPeer simbrief;
-  AppWindow app;
+  SettingsFolder settings_;
+  HttpPeer simbrief_;
+  AppWindow app_;
 };
 
 TEST_F(SimbriefImport, SuccessFillsLimitAndRouteAndEmptiesAltitudeAndFrequency) {
-  simbrief.answer = plan();
-  app.click("loadSimbriefButton");
-  ASSERT_TRUE(app.waitForMessage());
-  EXPECT_EQ(app.shownMessage(), kSuccess);
+  simbrief_.answer_ = plan();
+  app_.click("loadSimbriefButton");
+  ASSERT_TRUE(app_.waitForMessage());
+  EXPECT_EQ(app_.shownMessage(), kSuccess);
   EXPECT_EQ(expectedClearanceEntries(),
             (ExpectedClearanceEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
-  EXPECT_EQ(simbrief.requests().size(), 1);
+  EXPECT_EQ(simbrief_.requests().size(), 1);
 }
 
 struct FailureCase {
@@ -118,25 +118,25 @@ TEST_F(SimbriefImport, FailuresChangeNoFieldAndSilentStatusesShowNothing) {
   };
   for (const FailureCase& importCase : cases) {
     SCOPED_TRACE(importCase.name);
-    simbrief.answer = importCase.answer;
-    const int closedBefore = simbrief.closedConnections();
-    app.click("loadSimbriefButton");
+    simbrief_.answer_ = importCase.answer;
+    const int closedBefore = simbrief_.closedConnections();
+    app_.click("loadSimbriefButton");
     if (importCase.shown != nullptr) {
       // The plan is read after the connection has closed: the import is
       // over once its own message shows, not the previous case's.
       const QString expected = QString::fromUtf8(importCase.shown);
-      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
-      EXPECT_TRUE(QTest::qWaitFor([&] { return app.shownMessage() == expected; }))
-          << "shown: " << app.shownMessage().toStdString();
+      ASSERT_TRUE(simbrief_.waitForClosedConnections(closedBefore + 1));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return app_.shownMessage() == expected; }))
+          << "shown: " << app_.shownMessage().toStdString();
     } else {
       // The import is over once its client has closed the connection.
-      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
-      app.settle();
-      EXPECT_EQ(app.shownMessage(), "");
+      ASSERT_TRUE(simbrief_.waitForClosedConnections(closedBefore + 1));
+      app_.settle();
+      EXPECT_EQ(app_.shownMessage(), "");
     }
     EXPECT_EQ(expectedClearanceEntries(), kTyped);
   }
-  EXPECT_EQ(simbrief.requests().size(), 6);
+  EXPECT_EQ(simbrief_.requests().size(), 6);
 }
 
 // The message after an import, short or long, covers no control of the
@@ -156,13 +156,13 @@ TEST_F(SimbriefImport, MessageCoversNoControlAndSkipToEndStillOpensTheSummaryScr
                {"800x600, the error", {800, 600}, plan("")}};
   for (const auto& [name, window, answer] : cases) {
     SCOPED_TRACE(name);
-    app.window().resize(window);
-    app.settle();
-    simbrief.answer = answer;
-    app.click("loadSimbriefButton");
-    ASSERT_TRUE(app.waitForMessage());
+    app_.window().resize(window);
+    app_.settle();
+    simbrief_.answer_ = answer;
+    app_.click("loadSimbriefButton");
+    ASSERT_TRUE(app_.waitForMessage());
     // Where the message stands, in its parent's frame, as item or as popup.
-    const QObject* bar = app.messageBar();
+    const QObject* bar = app_.messageBar();
     ASSERT_NE(bar, nullptr);
     const auto* barParent = qvariant_cast<QQuickItem*>(bar->property("parent"));
     ASSERT_NE(barParent, nullptr);
@@ -170,21 +170,21 @@ TEST_F(SimbriefImport, MessageCoversNoControlAndSkipToEndStillOpensTheSummaryScr
         barParent->mapRectToScene(QRectF(bar->property("x").toReal(), bar->property("y").toReal(),
                                          bar->property("width").toReal(), bar->property("height").toReal()));
     for (const char* control : controls) {
-      const QRectF shown = AppWindow::shownRect(app.item(control));
+      const QRectF shown = AppWindow::shownRect(app_.item(control));
       EXPECT_FALSE(shown.intersects(shownBar)) << control << " lies under the message";
     }
 
-    app.click("skipToEndButton");
-    ASSERT_FALSE(app.shownMessage().isEmpty()) << "the message went before the click";
-    ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
-    app.click("homeButton");
-    app.typeInto("simbriefIdField", kTyped.simbriefId);
+    app_.click("skipToEndButton");
+    ASSERT_FALSE(app_.shownMessage().isEmpty()) << "the message went before the click";
+    ASSERT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
+    app_.click("homeButton");
+    app_.typeInto("simbriefIdField", kTyped.simbriefId);
   }
 }
 
 TEST_F(SimbriefImport, TickedBoxStoresTheIdBeforeTheRequestWhateverItsOutcome) {
-  app.click("saveSimbriefIdBox");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return settings.bytes().contains(storedIdMember(kTyped.simbriefId)); }));
+  app_.click("saveSimbriefIdBox");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settings_.bytes().contains(storedIdMember(kTyped.simbriefId)); }));
 
   const struct {
     const char* name;
@@ -200,60 +200,60 @@ TEST_F(SimbriefImport, TickedBoxStoresTheIdBeforeTheRequestWhateverItsOutcome) {
     const QString id = QString::fromUtf8(row.id);
     replaceSimbriefId(id);
     // Editing alone stores nothing.
-    EXPECT_FALSE(settings.bytes().contains(storedIdMember(id)));
+    EXPECT_FALSE(settings_.bytes().contains(storedIdMember(id)));
     std::optional<QByteArray> storedWhenAsked;
     if (row.answer) {
-      qputenv("SKYQUILL_SIMBRIEF_URL", simbrief.baseUrl().toUtf8());
-      simbrief.answer = *row.answer;
-      simbrief.onRequest = [&](const HttpPeer::Request&) { storedWhenAsked = settings.bytes(); };
-      const int closedBefore = simbrief.closedConnections();
-      app.click("loadSimbriefButton");
-      ASSERT_TRUE(simbrief.waitForClosedConnections(closedBefore + 1));
+      qputenv("SKYQUILL_SIMBRIEF_URL", simbrief_.baseUrl().toUtf8());
+      simbrief_.answer_ = *row.answer;
+      simbrief_.onRequest_ = [&](const HttpPeer::Request&) { storedWhenAsked = settings_.bytes(); };
+      const int closedBefore = simbrief_.closedConnections();
+      app_.click("loadSimbriefButton");
+      ASSERT_TRUE(simbrief_.waitForClosedConnections(closedBefore + 1));
       ASSERT_TRUE(storedWhenAsked);
       EXPECT_TRUE(storedWhenAsked->contains(storedIdMember(id))) << storedWhenAsked->toStdString();
     } else {
       qputenv("SKYQUILL_SIMBRIEF_URL", refusingAddress().toUtf8());
-      app.click("loadSimbriefButton");
-      ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }));
-      EXPECT_TRUE(settings.bytes().contains(storedIdMember(id))) << settings.bytes().toStdString();
+      app_.click("loadSimbriefButton");
+      ASSERT_TRUE(QTest::qWaitFor([&] { return app_.shownMessage().startsWith(kFailurePrefix); }));
+      EXPECT_TRUE(settings_.bytes().contains(storedIdMember(id))) << settings_.bytes().toStdString();
     }
-    simbrief.onRequest = nullptr;
+    simbrief_.onRequest_ = nullptr;
   }
 }
 
 TEST_F(SimbriefImport, OfTwoQuickPressesTheLaterResponseWins) {
-  simbrief.hold = true;
-  app.click("loadSimbriefButton");
-  app.click("loadSimbriefButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 2; }));
+  simbrief_.hold_ = true;
+  app_.click("loadSimbriefButton");
+  app_.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief_.heldCount() == 2; }));
 
-  simbrief.release(1, plan(R"("destination": {"icao_code": "LOWW"})"));
+  simbrief_.release(1, plan(R"("destination": {"icao_code": "LOWW"})"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return expectedClearanceEntries().clearanceLimit == "LOWW"; }));
-  simbrief.release(0, plan());
+  simbrief_.release(0, plan());
   ASSERT_TRUE(QTest::qWaitFor([&] { return expectedClearanceEntries().clearanceLimit == "LSZH"; }));
   EXPECT_EQ(expectedClearanceEntries(),
             (ExpectedClearanceEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
-  EXPECT_EQ(app.shownMessage(), kSuccess);
+  EXPECT_EQ(app_.shownMessage(), kSuccess);
 }
 
 // While three imports wait, a fourth press makes the oldest give way (its
 // connection is closed and it shows nothing): the newest one is the import
 // the pilot gets.
 TEST_F(SimbriefImport, ANewPressWhileThreeWaitMakesTheOldestGiveWay) {
-  simbrief.hold = true;
-  for (int press = 0; press < 3; ++press) app.click("loadSimbriefButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 3; }));
-  EXPECT_EQ(simbrief.closedConnections(), 0);
+  simbrief_.hold_ = true;
+  for (int press = 0; press < 3; ++press) app_.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief_.heldCount() == 3; }));
+  EXPECT_EQ(simbrief_.closedConnections(), 0);
 
-  app.click("loadSimbriefButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 4; })) << "the newest press was refused";
-  ASSERT_TRUE(simbrief.waitForClosedConnections(1)) << "the oldest import did not give way";
-  app.settle();
-  EXPECT_EQ(app.shownMessage(), "");
+  app_.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief_.heldCount() == 4; })) << "the newest press was refused";
+  ASSERT_TRUE(simbrief_.waitForClosedConnections(1)) << "the oldest import did not give way";
+  app_.settle();
+  EXPECT_EQ(app_.shownMessage(), "");
 
-  simbrief.release(3, plan(R"("destination": {"icao_code": "LOWW"})"));
-  ASSERT_TRUE(app.waitForMessage());
-  EXPECT_EQ(app.shownMessage(), kSuccess);
+  simbrief_.release(3, plan(R"("destination": {"icao_code": "LOWW"})"));
+  ASSERT_TRUE(app_.waitForMessage());
+  EXPECT_EQ(app_.shownMessage(), kSuccess);
   EXPECT_EQ(expectedClearanceEntries(),
             (ExpectedClearanceEntries{"LOWW", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
 }
@@ -273,70 +273,70 @@ TEST_F(SimbriefImport, SilentServerEndsInTheErrorMessageWithinTheTimeout) {
     }
     ~ShortIdleLimit() { simbrief::flightPlanExchanges().setLimits(saved); }
   } shortIdleLimit{std::chrono::milliseconds(kTimeoutMs)};
-  simbrief.hold = true;
+  simbrief_.hold_ = true;
   QElapsedTimer sinceFirstPress;
   sinceFirstPress.start();
-  for (int press = 0; press < 10; ++press) app.click("loadSimbriefButton");
+  for (int press = 0; press < 10; ++press) app_.click("loadSimbriefButton");
   // The three that wait reach the server; an older one may give way before
   // its request has gone out.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.requests().size() >= 3; }));
-  app.settle();
-  EXPECT_LE(simbrief.requests().size(), 10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief_.requests().size() >= 3; }));
+  app_.settle();
+  EXPECT_LE(simbrief_.requests().size(), 10);
   ASSERT_LT(sinceFirstPress.elapsed(), kTimeoutMs) << "the presses took longer than the timeout";
   // The older imports gave way without a word.
-  EXPECT_LE(simbrief.openConnections(), 3);
-  EXPECT_EQ(app.shownMessage(), "");
-  EXPECT_TRUE(app.item("loadSimbriefButton")->isEnabled());
+  EXPECT_LE(simbrief_.openConnections(), 3);
+  EXPECT_EQ(app_.shownMessage(), "");
+  EXPECT_TRUE(app_.item("loadSimbriefButton")->isEnabled());
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.shownMessage().startsWith(kFailurePrefix); }, kTimeoutMs + 2000));
-  EXPECT_TRUE(app.shownMessage().contains("did not answer")) << app.shownMessage().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app_.shownMessage().startsWith(kFailurePrefix); }, kTimeoutMs + 2000));
+  EXPECT_TRUE(app_.shownMessage().contains("did not answer")) << app_.shownMessage().toStdString();
   EXPECT_EQ(expectedClearanceEntries(), kTyped);
 }
 
 TEST_F(SimbriefImport, ScreenDiscardedDuringTheRequestGetsNothing) {
-  simbrief.hold = true;
+  simbrief_.hold_ = true;
   const struct {
     const char* name;
     HttpPeer::Answer answer;
   } cases[] = {{"success", plan()}, {"failure", plan("")}};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(cases[round].name);
-    app.click("loadSimbriefButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 1; }));
-    const QPointer<QObject> importingState = app.topState();
-    app.click("skipToEndButton");
-    app.click("homeButton");
+    app_.click("loadSimbriefButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief_.heldCount() == 1; }));
+    const QPointer<QObject> importingState = app_.topState();
+    app_.click("skipToEndButton");
+    app_.click("homeButton");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !importingState; })) << "the expected-clearance screen was not discarded";
 
-    simbrief.release(round, cases[round].answer);
-    ASSERT_TRUE(simbrief.waitForClosedConnections(round + 1));
-    app.settle();
-    EXPECT_EQ(app.shownMessage(), "");
-    EXPECT_EQ(app.text("clearanceLimitField"), "");
-    EXPECT_EQ(app.screenCount(), 1);
+    simbrief_.release(round, cases[round].answer);
+    ASSERT_TRUE(simbrief_.waitForClosedConnections(round + 1));
+    app_.settle();
+    EXPECT_EQ(app_.shownMessage(), "");
+    EXPECT_EQ(app_.text("clearanceLimitField"), "");
+    EXPECT_EQ(app_.screenCount(), 1);
   }
 }
 
 TEST_F(SimbriefImport, ImportUnderAPushedScreenFillsTheExpectedClearanceFieldsAndShowsOnTop) {
-  simbrief.hold = true;
-  app.click("loadSimbriefButton");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief.heldCount() == 1; }));
-  app.click("nextButton");
-  ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+  simbrief_.hold_ = true;
+  app_.click("loadSimbriefButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return simbrief_.heldCount() == 1; }));
+  app_.click("nextButton");
+  ASSERT_EQ(app_.topScreen()->objectName(), "comparisonPage");
 
-  simbrief.release(0, plan());
-  ASSERT_TRUE(app.waitForMessage());
-  EXPECT_EQ(app.shownMessage(), kSuccess);
-  EXPECT_EQ(app.topScreen()->objectName(), "comparisonPage");
-  EXPECT_EQ(app.messageBar()->property("parent").value<QQuickItem*>(), app.root()) << "shown over the whole stack";
+  simbrief_.release(0, plan());
+  ASSERT_TRUE(app_.waitForMessage());
+  EXPECT_EQ(app_.shownMessage(), kSuccess);
+  EXPECT_EQ(app_.topScreen()->objectName(), "comparisonPage");
+  EXPECT_EQ(app_.messageBar()->property("parent").value<QQuickItem*>(), app_.root()) << "shown over the whole stack";
   // The screen already pushed keeps what it was opened with.
-  EXPECT_EQ(app.text("expectedClearanceLimit"), kTyped.clearanceLimit);
+  EXPECT_EQ(app_.text("expectedClearanceLimit"), kTyped.clearanceLimit);
   EXPECT_EQ(expectedClearanceEntries(),
             (ExpectedClearanceEntries{"LSZH", "ANEKI1L", "", "", kTyped.squawk, kTyped.simbriefId}));
 
-  app.click("backButton");
-  EXPECT_EQ(app.text("clearanceLimitField"), "LSZH");
-  EXPECT_EQ(app.text("routeField"), "ANEKI1L");
+  app_.click("backButton");
+  EXPECT_EQ(app_.text("clearanceLimitField"), "LSZH");
+  EXPECT_EQ(app_.text("routeField"), "ANEKI1L");
 }
 
 }  // namespace

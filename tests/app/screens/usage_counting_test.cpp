@@ -31,67 +31,67 @@ const HttpPeer::Answer kRecord = {
 class UsageCounting : public ::testing::Test {
  protected:
   void SetUp() override {
-    qputenv("SKYQUILL_USAGE_URL", pocketBase.baseUrl().toUtf8());
-    pocketBase.answer = kRecord;
+    qputenv("SKYQUILL_USAGE_URL", pocketBase_.baseUrl().toUtf8());
+    pocketBase_.answer_ = kRecord;
   }
 
   int records() const {
     int count = 0;
-    for (const HttpPeer::Request& request : pocketBase.requests())
+    for (const HttpPeer::Request& request : pocketBase_.requests())
       count += request.method == "POST" && request.path == kRecordsPath && request.query.isEmpty();
     return count;
   }
 
   void expectSummaryScreenShows(const char* clearanceLimit) {
-    ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
-    EXPECT_EQ(app.text("summaryClearanceLimitValue"), clearanceLimit);
-    EXPECT_EQ(app.shownMessage(), "");
+    ASSERT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
+    EXPECT_EQ(app_.text("summaryClearanceLimitValue"), clearanceLimit);
+    EXPECT_EQ(app_.shownMessage(), "");
   }
 
-  SettingsFolder settings;
-  HttpPeer pocketBase;
-  AppWindow app;
+  SettingsFolder settings_;
+  HttpPeer pocketBase_;
+  AppWindow app_;
 };
 
 TEST_F(UsageCounting, OneRecordPerOpeningOfTheSummaryScreen) {
   const auto resizeSummaryScreen = [this] {
-    const QPointer<QObject> summary = app.topState();
-    app.window().resize(700, 420);
-    app.settle();
-    app.window().resize(1280, 720);
-    app.settle();
-    EXPECT_EQ(app.topState(), summary.data()) << "the summary screen was made anew";
+    const QPointer<QObject> summary = app_.topState();
+    app_.window().resize(700, 420);
+    app_.settle();
+    app_.window().resize(1280, 720);
+    app_.settle();
+    EXPECT_EQ(app_.topState(), summary.data()) << "the summary screen was made anew";
   };
   const struct {
     const char* name;
     std::vector<std::function<void()>> steps;
     int records;
   } journeys[] = {
-      {"skip to end", {[&] { app.click("skipToEndButton"); }}, 1},
-      {"proceed", {[&] { app.click("nextButton"); }, [&] { app.click("proceedButton"); }}, 1},
+      {"skip to end", {[&] { app_.click("skipToEndButton"); }}, 1},
+      {"proceed", {[&] { app_.click("nextButton"); }, [&] { app_.click("proceedButton"); }}, 1},
       {"home button and again",
-       {[&] { app.click("skipToEndButton"); }, [&] { app.click("homeButton"); }, [&] { app.click("nextButton"); },
-        [&] { app.click("proceedButton"); }},
+       {[&] { app_.click("skipToEndButton"); }, [&] { app_.click("homeButton"); }, [&] { app_.click("nextButton"); },
+        [&] { app_.click("proceedButton"); }},
        2},
       // The later opening is the mark: a record posted by the resize would come before it.
       {"resize of the summary screen, then a second opening",
-       {[&] { app.click("skipToEndButton"); }, resizeSummaryScreen, [&] { app.click("homeButton"); },
-        [&] { app.click("skipToEndButton"); }},
+       {[&] { app_.click("skipToEndButton"); }, resizeSummaryScreen, [&] { app_.click("homeButton"); },
+        [&] { app_.click("skipToEndButton"); }},
        2},
   };
   for (const auto& journey : journeys) {
     SCOPED_TRACE(journey.name);
     const int before = records();
-    const int closedBefore = pocketBase.closedConnections();
+    const int closedBefore = pocketBase_.closedConnections();
     for (const auto& step : journey.steps) step();
-    ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+    ASSERT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
     ASSERT_TRUE(QTest::qWaitFor([&] { return records() - before >= journey.records; }));
-    ASSERT_TRUE(pocketBase.waitForClosedConnections(closedBefore + journey.records));
-    app.settle();
+    ASSERT_TRUE(pocketBase_.waitForClosedConnections(closedBefore + journey.records));
+    app_.settle();
     EXPECT_EQ(records() - before, journey.records);
-    app.click("homeButton");
+    app_.click("homeButton");
   }
-  EXPECT_EQ(pocketBase.requests().size(), records()) << "requests other than record posts";
+  EXPECT_EQ(pocketBase_.requests().size(), records()) << "requests other than record posts";
 }
 
 TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
@@ -108,35 +108,35 @@ TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
   for (const auto& backend : backends) {
     SCOPED_TRACE(backend.name);
     if (backend.status) {
-      qputenv("SKYQUILL_USAGE_URL", pocketBase.baseUrl().toUtf8());
-      pocketBase.answer = {.status = *backend.status,
-                           .body = R"({"status":400,"message":"Failed to create record.","data":{}})",
-                           .contentType = "application/json"};
-      pocketBase.hold = backend.neverAnswers;
+      qputenv("SKYQUILL_USAGE_URL", pocketBase_.baseUrl().toUtf8());
+      pocketBase_.answer_ = {.status = *backend.status,
+                             .body = R"({"status":400,"message":"Failed to create record.","data":{}})",
+                             .contentType = "application/json"};
+      pocketBase_.hold_ = backend.neverAnswers;
     } else {
       qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8());
     }
-    const int requestsBefore = pocketBase.requests().size();
-    const int closedBefore = pocketBase.closedConnections();
-    app.typeInto("clearanceLimitField", "EDDM");
-    app.click("skipToEndButton");
+    const int requestsBefore = pocketBase_.requests().size();
+    const int closedBefore = pocketBase_.closedConnections();
+    app_.typeInto("clearanceLimitField", "EDDM");
+    app_.click("skipToEndButton");
     // Open at once: the screen never waits for the report.
     expectSummaryScreenShows("EDDM");
     if (backend.status && !backend.neverAnswers) {
-      ASSERT_TRUE(pocketBase.waitForClosedConnections(closedBefore + 1));
-      app.settle();
-      EXPECT_EQ(pocketBase.requests().size(), requestsBefore + 1) << "retried";
+      ASSERT_TRUE(pocketBase_.waitForClosedConnections(closedBefore + 1));
+      app_.settle();
+      EXPECT_EQ(pocketBase_.requests().size(), requestsBefore + 1) << "retried";
     } else if (backend.neverAnswers) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return pocketBase.heldCount() == 1; }));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return pocketBase_.heldCount() == 1; }));
     }
     expectSummaryScreenShows("EDDM");
-    app.click("homeButton");
-    ASSERT_EQ(app.screenCount(), 1);
-    EXPECT_EQ(app.text("clearanceLimitField"), "");
-    EXPECT_EQ(app.shownMessage(), "");
+    app_.click("homeButton");
+    ASSERT_EQ(app_.screenCount(), 1);
+    EXPECT_EQ(app_.text("clearanceLimitField"), "");
+    EXPECT_EQ(app_.shownMessage(), "");
     if (backend.neverAnswers) {
-      pocketBase.hold = false;
-      pocketBase.release(0, kRecord);
+      pocketBase_.hold_ = false;
+      pocketBase_.release(0, kRecord);
     }
   }
 }
@@ -146,7 +146,7 @@ TEST_F(UsageCounting, FailingBackendLeavesNoTraceOnTheScreens) {
 // keep only a few reports under way, and threads and descriptors stay few.
 TEST_F(UsageCounting, SilentBackendAfter600OpeningsLeavesThreadsAndDescriptorsFew) {
   constexpr int kOpenings = 600;
-  pocketBase.hold = true;
+  pocketBase_.hold_ = true;
   const int descriptorsBefore = openDescriptors();
   const int threadsBefore = runningThreads();
   for (int opening = 0; opening < kOpenings; ++opening) {
@@ -156,15 +156,15 @@ TEST_F(UsageCounting, SilentBackendAfter600OpeningsLeavesThreadsAndDescriptorsFe
     summary->componentComplete();
   }
   QTest::qWait(500);
-  std::cout << "after " << kOpenings << " openings: " << pocketBase.openConnections() << " reports waiting, "
+  std::cout << "after " << kOpenings << " openings: " << pocketBase_.openConnections() << " reports waiting, "
             << openDescriptors() - descriptorsBefore << " descriptors and " << runningThreads() - threadsBefore
             << " threads added\n";
-  EXPECT_LE(pocketBase.heldCount(), 4);
-  EXPECT_LE(pocketBase.openConnections(), 4);
+  EXPECT_LE(pocketBase_.heldCount(), 4);
+  EXPECT_LE(pocketBase_.openConnections(), 4);
   EXPECT_LE(openDescriptors() - descriptorsBefore, 16);
   EXPECT_LE(runningThreads() - threadsBefore, 5);
-  const int held = pocketBase.heldCount();
-  for (int index = 0; index < held; ++index) pocketBase.release(index, kRecord);
+  const int held = pocketBase_.heldCount();
+  for (int index = 0; index < held; ++index) pocketBase_.release(index, kRecord);
 }
 
 }  // namespace

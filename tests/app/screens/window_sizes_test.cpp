@@ -190,12 +190,12 @@ const Size kSizes[] = {{{420, 480}, true}, {{600, 700}, true}, {{1280, 720}, fal
 
 class WindowSizes : public ::testing::TestWithParam<bool> {
  protected:
-  SettingsFolder settings;
+  SettingsFolder settings_;
 };
 
 TEST_P(WindowSizes, EveryScreenFitsFromTheSmallestWindowUp) {
   const bool dark = GetParam();
-  if (dark) settings.write(R"({"sq.pref.isDarkMode":true})");
+  if (dark) settings_.write(R"({"sq.pref.isDarkMode":true})");
   AppWindow app;
   ASSERT_TRUE(QTest::qWaitFor([&] { return app.darkThemeInForce() == dark; }));
   const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");

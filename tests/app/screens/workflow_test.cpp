@@ -123,56 +123,56 @@ class Workflow : public ::testing::TestWithParam<WorkflowCase> {
  protected:
   static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
 
-  SettingsFolder settings;
-  AppWindow app;
+  SettingsFolder settings_;
+  AppWindow app_;
 };
 
 TEST_P(Workflow, SummaryScreenShowsTheFinalClearance) {
   const WorkflowCase& workflow = GetParam();
-  for (const Entry& entry : workflow.expectedClearance) app.typeInto(entry.field, QString::fromStdString(entry.text));
+  for (const Entry& entry : workflow.expectedClearance) app_.typeInto(entry.field, QString::fromStdString(entry.text));
   QStringList expectedClearanceShown;
-  for (const char* field : kExpectedClearanceFields) expectedClearanceShown << app.text(field);
+  for (const char* field : kExpectedClearanceFields) expectedClearanceShown << app_.text(field);
 
   if (workflow.skipToEnd) {
-    app.click("skipToEndButton");
+    app_.click("skipToEndButton");
   } else {
-    app.click("nextButton");
-    ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+    app_.click("nextButton");
+    ASSERT_EQ(app_.topScreen()->objectName(), "comparisonPage");
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(app.text(kExpectedFields[i]), expectedClearanceShown[i]) << kExpectedFields[i];
-    for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
+      EXPECT_EQ(app_.text(kExpectedFields[i]), expectedClearanceShown[i]) << kExpectedFields[i];
+    for (const char* field : kActualFields) EXPECT_EQ(app_.text(field), "") << field;
 
     for (const Step& step : workflow.listening) {
       const QString text = QString::fromStdString(step.text);
       switch (step.kind) {
         case Step::Type:
-          app.typeInto(step.field, text);
+          app_.typeInto(step.field, text);
           break;
         case Step::Copy:
-          app.click(QString::fromUtf8(step.field) + "Copy");
+          app_.click(QString::fromUtf8(step.field) + "Copy");
           break;
         case Step::Focus:
-          app.click(step.field);
+          app_.click(step.field);
           break;
         case Step::Shows:
-          EXPECT_EQ(app.text(step.field), text) << step.field;
+          EXPECT_EQ(app_.text(step.field), text) << step.field;
           break;
       }
     }
-    const QPointer<QQuickItem> listening = app.topScreen();
-    app.click("proceedButton");
+    const QPointer<QQuickItem> listening = app_.topScreen();
+    app_.click("proceedButton");
     ASSERT_TRUE(listening);
     for (const Entry& entry : workflow.afterProceed)
-      EXPECT_EQ(app.findItem(listening, entry.field)->property("text").toString().toStdString(), entry.text)
+      EXPECT_EQ(app_.findItem(listening, entry.field)->property("text").toString().toStdString(), entry.text)
           << entry.field;
   }
 
-  ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  ASSERT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
   const Summary& expected = workflow.summary;
   const std::string* values[] = {&expected.clearanceLimit, &expected.route, &expected.altitude, &expected.frequency,
                                  &expected.squawk};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(app.text(kSummaryFields[i]).toStdString(), *values[i]) << kSummaryFields[i];
-  EXPECT_EQ(app.screenCount(), workflow.skipToEnd ? 2 : 3);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(app_.text(kSummaryFields[i]).toStdString(), *values[i]) << kSummaryFields[i];
+  EXPECT_EQ(app_.screenCount(), workflow.skipToEnd ? 2 : 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Workflow, ::testing::ValuesIn(kWorkflowCases),
@@ -183,93 +183,93 @@ class Navigation : public ::testing::Test {
   static void SetUpTestSuite() { qputenv("SKYQUILL_USAGE_URL", refusingAddress().toUtf8()); }
 
   void typeExpectedClearance() {
-    for (const Entry& entry : kExpectedClearance) app.typeInto(entry.field, QString::fromStdString(entry.text));
+    for (const Entry& entry : kExpectedClearance) app_.typeInto(entry.field, QString::fromStdString(entry.text));
   }
   void expectExpectedClearanceShows(const char* expected[4]) {
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(app.text(kExpectedClearanceFields[i]), expected[i]) << kExpectedClearanceFields[i];
+      EXPECT_EQ(app_.text(kExpectedClearanceFields[i]), expected[i]) << kExpectedClearanceFields[i];
   }
 
-  SettingsFolder settings;
-  AppWindow app;
+  SettingsFolder settings_;
+  AppWindow app_;
 };
 
 TEST_F(Navigation, BackKeepsTheExpectedClearanceEntriesAndNextOpensEmptyActualFields) {
   typeExpectedClearance();
-  app.click("nextButton");
-  app.typeInto("actualClearanceLimit", "EDDF");
-  app.typeInto("actualSquawk", "1000");
-  app.click("backButton");
+  app_.click("nextButton");
+  app_.typeInto("actualClearanceLimit", "EDDF");
+  app_.typeInto("actualSquawk", "1000");
+  app_.click("backButton");
 
-  ASSERT_EQ(app.screenCount(), 1);
+  ASSERT_EQ(app_.screenCount(), 1);
   const char* typed[] = {"EDDM", "KEPEK1A", "5000", "118.50"};
   expectExpectedClearanceShows(typed);
 
-  app.click("nextButton");
-  for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
-  EXPECT_EQ(app.text("expectedClearanceLimit"), "EDDM");
+  app_.click("nextButton");
+  for (const char* field : kActualFields) EXPECT_EQ(app_.text(field), "") << field;
+  EXPECT_EQ(app_.text("expectedClearanceLimit"), "EDDM");
 }
 
 TEST_F(Navigation, HomeButtonLeavesOneFreshScreenThatLoadsTheRememberedIdAgain) {
-  app.typeInto("simbriefIdField", "424242");
-  app.click("saveSimbriefIdBox");
+  app_.typeInto("simbriefIdField", "424242");
+  app_.click("saveSimbriefIdBox");
   typeExpectedClearance();
-  const QPointer<QObject> firstExpectedClearance = app.topState();
-  app.click("nextButton");
-  app.typeInto("actualRoute", "DCT");
-  const QPointer<QObject> listening = app.topState();
-  app.click("proceedButton");
-  const QPointer<QObject> summary = app.topState();
-  app.click("homeButton");
+  const QPointer<QObject> firstExpectedClearance = app_.topState();
+  app_.click("nextButton");
+  app_.typeInto("actualRoute", "DCT");
+  const QPointer<QObject> listening = app_.topState();
+  app_.click("proceedButton");
+  const QPointer<QObject> summary = app_.topState();
+  app_.click("homeButton");
 
-  ASSERT_EQ(app.screenCount(), 1);
-  EXPECT_EQ(app.topScreen()->objectName(), "expectationInputPage");
-  EXPECT_EQ(app.findItem(app.topScreen(), "backButton"), nullptr);
+  ASSERT_EQ(app_.screenCount(), 1);
+  EXPECT_EQ(app_.topScreen()->objectName(), "expectationInputPage");
+  EXPECT_EQ(app_.findItem(app_.topScreen(), "backButton"), nullptr);
   const char* empty[] = {"", "", "", ""};
   expectExpectedClearanceShows(empty);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return app.text("simbriefIdField") == "424242"; }));
-  EXPECT_TRUE(app.item("saveSimbriefIdBox")->property("checked").toBool());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app_.text("simbriefIdField") == "424242"; }));
+  EXPECT_TRUE(app_.item("saveSimbriefIdBox")->property("checked").toBool());
 
   // Everything typed before went with the screens that were removed.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !firstExpectedClearance && !listening && !summary; }))
       << "left alive: " << (firstExpectedClearance ? "expected-clearance " : "") << (listening ? "listening " : "")
       << (summary ? "summary" : "");
 
-  app.click("nextButton");
-  for (const char* field : kExpectedFields) EXPECT_EQ(app.text(field), "") << field;
-  for (const char* field : kActualFields) EXPECT_EQ(app.text(field), "") << field;
+  app_.click("nextButton");
+  for (const char* field : kExpectedFields) EXPECT_EQ(app_.text(field), "") << field;
+  for (const char* field : kActualFields) EXPECT_EQ(app_.text(field), "") << field;
 }
 
 TEST_F(Navigation, ThemeIconNamesTheThemeInForceOnEveryScreen) {
   auto expectTheme = [&](bool dark, const char* where) {
-    EXPECT_EQ(app.darkThemeInForce(), dark) << where;
-    EXPECT_EQ(app.text("themeButton"), dark ? kMoon : kSun) << where;
+    EXPECT_EQ(app_.darkThemeInForce(), dark) << where;
+    EXPECT_EQ(app_.text("themeButton"), dark ? kMoon : kSun) << where;
   };
   expectTheme(false, "first expected-clearance screen");
-  app.click("nextButton");
+  app_.click("nextButton");
   expectTheme(false, "listening screen");
-  app.click("themeButton");
+  app_.click("themeButton");
   expectTheme(true, "listening screen after a toggle");
-  app.click("backButton");
+  app_.click("backButton");
   expectTheme(true, "expected-clearance screen after a toggle on the listening screen");
-  app.click("nextButton");
+  app_.click("nextButton");
   expectTheme(true, "second listening screen");
-  app.click("themeButton");
+  app_.click("themeButton");
   expectTheme(false, "second listening screen after a toggle");
-  app.click("themeButton");
+  app_.click("themeButton");
   expectTheme(true, "second listening screen after two toggles");
 
-  app.click("proceedButton");
-  EXPECT_EQ(app.findItem(app.topScreen(), "themeButton"), nullptr) << "the summary screen has no theme button";
-  app.click("homeButton");
+  app_.click("proceedButton");
+  EXPECT_EQ(app_.findItem(app_.topScreen(), "themeButton"), nullptr) << "the summary screen has no theme button";
+  app_.click("homeButton");
   expectTheme(true, "expected-clearance screen made by the home button");
-  app.click("themeButton");
+  app_.click("themeButton");
   expectTheme(false, "expected-clearance screen made by the home button, after a toggle");
-  app.click("nextButton");
+  app_.click("nextButton");
   expectTheme(false, "listening screen opened from that expected-clearance screen");
-  app.click("themeButton");
+  app_.click("themeButton");
   expectTheme(true, "listening screen opened from that expected-clearance screen, after a toggle");
-  app.click("backButton");
+  app_.click("backButton");
   expectTheme(true, "expected-clearance screen made by the home button, after a toggle above it");
 }
 
@@ -277,14 +277,14 @@ TEST_F(Navigation, ThemeIconNamesTheThemeInForceOnEveryScreen) {
 // Enter in the fields, Space on the buttons and the check box.
 TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   // Small enough that the body scrolls.
-  app.window().resize(800, 600);
-  app.settle();
+  app_.window().resize(800, 600);
+  app_.settle();
   // Where each Tab goes from here on, up to `count` stops.
   auto tabStops = [&](int count, Qt::Key key = Qt::Key_Tab) {
     std::vector<std::string> stops;
     for (int i = 0; i < count; ++i) {
-      app.pressKey(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-      QQuickItem* focused = app.focusedItem();
+      app_.pressKey(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      QQuickItem* focused = app_.focusedItem();
       stops.push_back(focused ? focused->objectName().toStdString() : "(none)");
       // Scrolled into sight whole: the pilot sees where the focus went.
       if (focused != nullptr) {
@@ -305,22 +305,22 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"nextButton", "frequencyField", "altitudeField"}));
   EXPECT_EQ(tabStops(3, Qt::Key_Backtab), (Stops{"routeField", "clearanceLimitField", "loadSimbriefButton"}));
   EXPECT_EQ(tabStops(1, Qt::Key_Backtab), Stops{"saveSimbriefIdBox"});
-  app.pressKey(Qt::Key_Space);
-  EXPECT_TRUE(app.item("saveSimbriefIdBox")->property("checked").toBool());
+  app_.pressKey(Qt::Key_Space);
+  EXPECT_TRUE(app_.item("saveSimbriefIdBox")->property("checked").toBool());
   EXPECT_EQ(tabStops(2), (Stops{"loadSimbriefButton", "clearanceLimitField"}));
-  app.typeText("EDDM");
-  app.pressKey(Qt::Key_Return);
-  app.typeText("KEPEK1A");
-  app.pressKey(Qt::Key_Return);
-  app.typeText("5000");
-  app.pressKey(Qt::Key_Return);
-  app.typeText("11850");
-  app.pressKey(Qt::Key_Return);
+  app_.typeText("EDDM");
+  app_.pressKey(Qt::Key_Return);
+  app_.typeText("KEPEK1A");
+  app_.pressKey(Qt::Key_Return);
+  app_.typeText("5000");
+  app_.pressKey(Qt::Key_Return);
+  app_.typeText("11850");
+  app_.pressKey(Qt::Key_Return);
   // Enter in the last field leaves every control: Tab starts again at the
   // top, Shift+Tab at the bottom.
   EXPECT_EQ(tabStops(2, Qt::Key_Backtab), (Stops{"skipToEndButton", "nextButton"}));
-  app.pressKey(Qt::Key_Space);
-  ASSERT_EQ(app.topScreen()->objectName(), "comparisonPage");
+  app_.pressKey(Qt::Key_Space);
+  ASSERT_EQ(app_.topScreen()->objectName(), "comparisonPage");
 
   // The listening screen: every actual field, then its copy button; the expected values are no stops.
   const Stops listening = {
@@ -330,30 +330,30 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   EXPECT_EQ(tabStops(listening.size()), listening);
   // Back to the route's copy button, Space copies the expected route.
   EXPECT_EQ(tabStops(7, Qt::Key_Backtab).back(), "actualRouteCopy");
-  app.pressKey(Qt::Key_Space);
-  EXPECT_EQ(app.text("actualRoute"), "KEPEK1A");
-  EXPECT_TRUE(app.item("actualRouteCopy")->hasActiveFocus());
+  app_.pressKey(Qt::Key_Space);
+  EXPECT_EQ(app_.text("actualRoute"), "KEPEK1A");
+  EXPECT_TRUE(app_.item("actualRouteCopy")->hasActiveFocus());
   EXPECT_EQ(tabStops(1), Stops{"actualAltitude"});
-  app.typeText("350");
+  app_.typeText("350");
   EXPECT_EQ(tabStops(3), (Stops{"actualAltitudeCopy", "actualFrequency", "actualFrequencyCopy"}));
   EXPECT_EQ(tabStops(1), Stops{"actualSquawk"});
-  app.typeText("7000");
-  app.pressKey(Qt::Key_Return);
-  ASSERT_EQ(app.focusedItem()->objectName(), "proceedButton");
-  app.pressKey(Qt::Key_Space);
-  ASSERT_EQ(app.topScreen()->objectName(), "finalClearanceDisplay");
+  app_.typeText("7000");
+  app_.pressKey(Qt::Key_Return);
+  ASSERT_EQ(app_.focusedItem()->objectName(), "proceedButton");
+  app_.pressKey(Qt::Key_Space);
+  ASSERT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
   const std::pair<const char*, const char*> summary[] = {{"summaryClearanceLimitValue", "EDDM"},
                                                          {"summaryRouteValue", "KEPEK1A"},
                                                          {"summaryAltitudeValue", "FL350"},
                                                          {"summaryFrequencyValue", "118.50"},
                                                          {"summarySquawkValue", "7000"}};
-  for (const auto& [field, shown] : summary) EXPECT_EQ(app.text(field).toStdString(), shown) << field;
+  for (const auto& [field, shown] : summary) EXPECT_EQ(app_.text(field).toStdString(), shown) << field;
 
   // The summary screen: the home button is the only stop; its values are read, not focused.
   EXPECT_EQ(tabStops(2), (Stops{"homeButton", "homeButton"}));
-  app.pressKey(Qt::Key_Space);
-  ASSERT_EQ(app.screenCount(), 1);
-  EXPECT_EQ(app.topScreen()->objectName(), "expectationInputPage");
+  app_.pressKey(Qt::Key_Space);
+  ASSERT_EQ(app_.screenCount(), 1);
+  EXPECT_EQ(app_.topScreen()->objectName(), "expectationInputPage");
   EXPECT_EQ(tabStops(1), Stops{"keepOnTopButton"});
 }
 

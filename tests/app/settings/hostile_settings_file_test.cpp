@@ -134,12 +134,12 @@ TEST_F(SettingsFolderTest, ASymlinkToARegularFileIsFollowed) {
 class FifoRelease {
  public:
   explicit FifoRelease(std::string path)
-      : m_thread([this, path = std::move(path)] {
-          for (int i = 0; i < 50 && !m_done; ++i) {
+      : thread_([this, path = std::move(path)] {
+          for (int i = 0; i < 50 && !done_; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
           }
-          if (!m_done) {
-            m_released = true;
+          if (!done_) {
+            released_ = true;
             const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0) {
               ::close(writer);
@@ -147,15 +147,15 @@ class FifoRelease {
           }
         }) {}
   ~FifoRelease() {
-    m_done = true;
-    m_thread.join();
+    done_ = true;
+    thread_.join();
   }
-  bool released() const { return m_released; }
+  bool released() const { return released_; }
 
  private:
-  std::atomic<bool> m_done = false;
-  std::atomic<bool> m_released = false;
-  std::thread m_thread;
+  std::atomic<bool> done_ = false;
+  std::atomic<bool> released_ = false;
+  std::thread thread_;
 };
 
 TEST_F(SettingsFolderTest, AFifoIsRefusedWithoutWaitingForAWriter) {

@@ -171,11 +171,11 @@ class CountingFolderTest : public SettingsFolderTest {
   void SetUp() override {
     SettingsFolderTest::SetUp();
     setSettingsFolderFinder([this] {
-      ++folderLookups;
+      ++folderLookups_;
       return platformSettingsFolder();
     });
   }
-  int folderLookups = 0;
+  int folderLookups_ = 0;
 };
 
 TEST_F(CountingFolderTest, CallersDuringALoadShareItAndLaterCallersGetTheLoadedStore) {
@@ -188,10 +188,10 @@ TEST_F(CountingFolderTest, CallersDuringALoadShareItAndLaterCallersGetTheLoadedS
   SettingsStore* store = *QCoro::waitFor(first).value;
   EXPECT_EQ(QCoro::waitFor(second).value, store);
   EXPECT_EQ(QCoro::waitFor(third).value, store);
-  EXPECT_EQ(folderLookups, 1);
+  EXPECT_EQ(folderLookups_, 1);
 
   EXPECT_EQ(&loadedStore(), store);
-  EXPECT_EQ(folderLookups, 1);
+  EXPECT_EQ(folderLookups_, 1);
   EXPECT_EQ(store->boolValue("isDarkMode"), true);
 }
 
@@ -201,11 +201,11 @@ TEST_F(CountingFolderTest, AFailedLoadReachesEveryWaiterAndTheNextCallLoadsAgain
   QCoro::Task<TaskOutcome<SettingsStore*>> second = settle(SettingsStore::shared());
   EXPECT_TRUE(QCoro::waitFor(first).error);
   EXPECT_TRUE(QCoro::waitFor(second).error);
-  EXPECT_EQ(folderLookups, 1);
+  EXPECT_EQ(folderLookups_, 1);
 
   writeFile(R"({"sq.pref.isDarkMode":true})");
   EXPECT_EQ(loadedStore().boolValue("isDarkMode"), true);
-  EXPECT_EQ(folderLookups, 2);
+  EXPECT_EQ(folderLookups_, 2);
 }
 
 // --- Backends missing or failing -------------------------------------------

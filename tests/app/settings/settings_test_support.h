@@ -26,18 +26,18 @@ class StdoutCapture {
  public:
   StdoutCapture() {
     std::fflush(stdout);
-    m_file = std::tmpfile();
-    m_saved = dup(1);
-    dup2(fileno(m_file), 1);
+    file_ = std::tmpfile();
+    saved_ = dup(1);
+    dup2(fileno(file_), 1);
   }
   ~StdoutCapture() { restore(); }
 
   std::string text() {
     restore();
     std::string captured;
-    std::rewind(m_file);
+    std::rewind(file_);
     char buffer[512];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;) {
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) {
       captured.append(buffer, n);
     }
     return captured;
@@ -45,15 +45,15 @@ class StdoutCapture {
 
  private:
   void restore() {
-    if (m_saved >= 0) {
-      dup2(m_saved, 1);
-      close(m_saved);
-      m_saved = -1;
+    if (saved_ >= 0) {
+      dup2(saved_, 1);
+      close(saved_);
+      saved_ = -1;
     }
   }
 
-  std::FILE* m_file = nullptr;
-  int m_saved = -1;
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
 };
 
 // A private XDG_CONFIG_HOME with the real backends registered and no store
@@ -61,11 +61,11 @@ class StdoutCapture {
 class SettingsFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_configHome.isValid());
+    ASSERT_TRUE(configHome_.isValid());
     if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
-      m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+      savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
     }
-    qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
     SettingsStore::resetSharedForTesting();
     registerPlatformBackends();
   }
@@ -73,14 +73,14 @@ class SettingsFolderTest : public ::testing::Test {
   void TearDown() override {
     SettingsStore::resetSharedForTesting();
     registerPlatformBackends();
-    if (m_savedConfigHome) {
-      qputenv("XDG_CONFIG_HOME", *m_savedConfigHome);
+    if (savedConfigHome_) {
+      qputenv("XDG_CONFIG_HOME", *savedConfigHome_);
     } else {
       qunsetenv("XDG_CONFIG_HOME");
     }
   }
 
-  QString folder() const { return m_configHome.filePath(QStringLiteral("settings_test")); }
+  QString folder() const { return configHome_.filePath(QStringLiteral("settings_test")); }
   QString filePath() const { return QDir(folder()).filePath(QStringLiteral("settings.json")); }
 
   void writeFile(const QByteArray& content) const {
@@ -109,8 +109,8 @@ class SettingsFolderTest : public ::testing::Test {
   }
 
  private:
-  QTemporaryDir m_configHome;
-  std::optional<QByteArray> m_savedConfigHome;
+  QTemporaryDir configHome_;
+  std::optional<QByteArray> savedConfigHome_;
 };
 
 }  // namespace skyquill::testing

@@ -85,7 +85,7 @@ TEST(FlightPlanResponse, ReadsAsTheFetcherSendsIt) {
   HttpPeer peer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peer.answer = c.response;
+    peer.answer_ = c.response;
     const Outcome outcome = fetchOutcome(peer.baseUrl());
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
   }
@@ -121,8 +121,8 @@ TEST(FlightPlanResponse, ReadsRealisticPlans) {
   HttpPeer peer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peer.answer = c.response;
-    peer.answer.body += realisticFlightPlanJson(c.shape);
+    peer.answer_ = c.response;
+    peer.answer_.body += realisticFlightPlanJson(c.shape);
     const Outcome outcome = fetchOutcome(peer.baseUrl());
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
   }

@@ -48,7 +48,7 @@ TEST(FetchFlightPlan, SendsThePilotIdAsOneUseridValueBesideJson1) {
       {QStringLiteral("Zürich"), QStringLiteral("userid=Z%C3%BCrich&json=1")},
   };
   HttpPeer peer;
-  peer.answer.body = flightPlanJson();
+  peer.answer_.body = flightPlanJson();
   for (const Case& c : cases) {
     SCOPED_TRACE("pilot ID \"" + c.pilotId.toStdString() + "\"");
     EXPECT_TRUE(matches(fetchOutcome(peer.baseUrl(), c.pilotId), yields("LSZH", "ANEKI1L")));
@@ -66,7 +66,7 @@ TEST(FetchFlightPlan, SendsThePilotIdAsOneUseridValueBesideJson1) {
 
 TEST(FetchFlightPlan, SendsOnlyTheHeadersThatQtSendsForAPlainGet) {
   HttpPeer peer;
-  peer.answer.body = flightPlanJson();
+  peer.answer_.body = flightPlanJson();
 
   QNetworkAccessManager plainManager;
   const std::unique_ptr<QNetworkReply> plain(
@@ -98,7 +98,7 @@ TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
        failsWith("not found")},
   };
   HttpPeer peer;
-  peer.answer.body = flightPlanJson();
+  peer.answer_.body = flightPlanJson();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = fetchOutcome(c.baseUrl(peer));
@@ -126,7 +126,7 @@ TEST(FetchFlightPlan, RefusesABodyOverTheLimitAsSoonAsItPassesIt) {
   HttpPeer peer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peer.answer = c.response;
+    peer.answer_ = c.response;
     const Outcome outcome = fetchOutcome(peer.baseUrl());
     EXPECT_TRUE(matches(outcome, c.expected)) << outcome;
     EXPECT_LE(outcome.failure.size(), 80u);
@@ -141,7 +141,7 @@ TEST(FetchFlightPlan, EndsABodyThatDripsAtTheLimitForTheWholeFetch) {
   shortened.whole = std::chrono::milliseconds(1000);
   flightPlanExchanges().setLimits(shortened);
   HttpPeer peer;
-  peer.answer = {.body = flightPlanJson(), .dripEveryMs = 50};
+  peer.answer_ = {.body = flightPlanJson(), .dripEveryMs = 50};
 
   QElapsedTimer clock;
   clock.start();
@@ -183,7 +183,7 @@ class TrustPeerCertificate {
 
 TEST(FetchFlightPlan, VerifiesTheServerCertificate) {
   HttpPeer peer(HttpPeer::Transport::Tls);
-  peer.answer.body = flightPlanJson();
+  peer.answer_.body = flightPlanJson();
 
   const Outcome untrusted = fetchOutcome(peer.baseUrl());
   EXPECT_TRUE(matches(untrusted, failsWith("SSL"))) << untrusted;
@@ -197,7 +197,7 @@ TEST(FetchFlightPlan, VerifiesTheServerCertificate) {
 // The peer keeps its connections alive: only the client hanging up ends one.
 TEST(FetchFlightPlan, ClosesItsConnectionOnceTheResponseIsRead) {
   HttpPeer peer;
-  peer.answer.body = flightPlanJson();
+  peer.answer_.body = flightPlanJson();
   const Outcome outcome = fetchOutcome(peer.baseUrl());
   EXPECT_TRUE(matches(outcome, yields("LSZH", "ANEKI1L"))) << outcome;
   EXPECT_EQ(peer.openedConnections(), 1);

@@ -88,7 +88,7 @@ TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suffix);
     HttpPeer pocketBase;
-    pocketBase.answer = {.body = kRecord, .contentType = "application/json"};
+    pocketBase.answer_ = {.body = kRecord, .contentType = "application/json"};
     const QString base = pocketBase.baseUrl() + QString::fromLatin1(c.suffix);
 
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
@@ -131,7 +131,7 @@ TEST(UsageBackend, SendsABareRequestTargetOnAConnectionOfItsOwn) {
       {"/pb/", "a b/c", "/pb/api/collections/a%20b%2Fc/records"},
   };
   HttpPeer peer;
-  peer.answer = {.body = kRecord, .contentType = "application/json"};
+  peer.answer_ = {.body = kRecord, .contentType = "application/json"};
   int sent = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.collection);
@@ -152,8 +152,8 @@ TEST(UsageBackend, SendsABareRequestTargetOnAConnectionOfItsOwn) {
 // record: it is never posted again, and the report fails.
 TEST(UsageBackend, PostsOnceWhenTheConnectionDropsBeforeAnyAnswer) {
   HttpPeer pocketBase;
-  pocketBase.answer = {.body = kRecord, .contentType = "application/json"};
-  pocketBase.dropFirst = 1;
+  pocketBase.answer_ = {.body = kRecord, .contentType = "application/json"};
+  pocketBase.dropFirst_ = 1;
   const Outcome outcome = post(pocketBase.baseUrl());
   std::cout << "posts received by a backend that drops the first connection: " << pocketBase.requests().size() << "\n";
   EXPECT_EQ(pocketBase.requests().size(), 1);
@@ -186,13 +186,13 @@ TEST(UsageBackend, EachReplyYieldsTheRecordOrAFailureWithItsStatus) {
   // Each case sets up the peer and names the address to post to.
   const auto answers = [](int status, QByteArray body, QByteArray contentType = "application/json") {
     return [=](HttpPeer& peer) {
-      peer.answer = {.status = status, .body = body, .contentType = contentType};
+      peer.answer_ = {.status = status, .body = body, .contentType = contentType};
       return peer.baseUrl();
     };
   };
   const auto breaksOff = [](QByteArray bytes) {
     return [=](HttpPeer& peer) {
-      peer.answer.rawThenHangUp = bytes;
+      peer.answer_.rawThenHangUp = bytes;
       return peer.baseUrl();
     };
   };

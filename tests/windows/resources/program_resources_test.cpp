@@ -34,25 +34,25 @@ struct IconGroupHeader {
 class ProgramResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = LoadLibraryExW(kProgramPath, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(program, nullptr) << "cannot open " << testing::PrintToString(std::wstring(kProgramPath));
+    program_ = LoadLibraryExW(kProgramPath, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(program_, nullptr) << "cannot open " << testing::PrintToString(std::wstring(kProgramPath));
   }
   void TearDown() override {
-    if (program != nullptr) {
-      FreeLibrary(program);
+    if (program_ != nullptr) {
+      FreeLibrary(program_);
     }
   }
 
   std::string Resource(LPCWSTR type, LPCWSTR name) {
-    HRSRC found = FindResourceW(program, name, type);
+    HRSRC found = FindResourceW(program_, name, type);
     if (found == nullptr) {
       return {};
     }
-    const void* data = LockResource(LoadResource(program, found));
-    return std::string(static_cast<const char*>(data), SizeofResource(program, found));
+    const void* data = LockResource(LoadResource(program_, found));
+    return std::string(static_cast<const char*>(data), SizeofResource(program_, found));
   }
 
-  HMODULE program = nullptr;
+  HMODULE program_ = nullptr;
 };
 
 TEST_F(ProgramResourcesTest, IconGroup101HoldsOne48PixelImageOf32Bits) {

@@ -133,17 +133,17 @@ class HostWindowMessageTest : public FakeEngineTest {
  protected:
   void SetUp() override {
     FakeEngineTest::SetUp();
-    window = std::make_unique<HostWindow>(TestBundle());
-    ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
+    window_ = std::make_unique<HostWindow>(TestBundle());
+    ASSERT_TRUE(window_->Create(L"skyquill", {10, 10}, {1280, 720}));
     ASSERT_TRUE(FakeEngineDrawFrame());
-    hwnd = window->GetHandle();
-    view = FakeEngineViewWindow();
+    hwnd_ = window_->GetHandle();
+    view_ = FakeEngineViewWindow();
     win32_seams::defaultWindowProcedure = NotingDefaultWindowProcedure;
   }
 
   void TearDown() override {
     win32_seams::defaultWindowProcedure = DefWindowProcW;
-    window.reset();
+    window_.reset();
     FakeEngineTest::TearDown();
   }
 
@@ -154,13 +154,13 @@ class HostWindowMessageTest : public FakeEngineTest {
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 
-  std::unique_ptr<HostWindow> window;
-  HWND hwnd = nullptr;
-  HWND view = nullptr;
+  std::unique_ptr<HostWindow> window_;
+  HWND hwnd_ = nullptr;
+  HWND view_ = nullptr;
 };
 
 TEST_F(HostWindowMessageTest, FontChangeReloadsFontsThenReachesDefaultHandling) {
-  SendMessageW(hwnd, WM_FONTCHANGE, 0, 0);
+  SendMessageW(hwnd_, WM_FONTCHANGE, 0, 0);
 
   const int offered = LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x001D");
   const int reloaded = LogIndexOf("SqEngineReloadSystemFonts");
@@ -173,26 +173,26 @@ TEST_F(HostWindowMessageTest, FontChangeReloadsFontsThenReachesDefaultHandling) 
 TEST_F(HostWindowMessageTest, MessageHandledByTheEngineGetsItsResultAndNothingElse) {
   FakeEngineHandleMessage(WM_SIZE, 42);
   FakeEngineHandleMessage(WM_FONTCHANGE, 7);
-  MoveWindow(view, 2, 2, 10, 10, TRUE);
+  MoveWindow(view_, 2, 2, 10, 10, TRUE);
 
-  EXPECT_EQ(SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)), 42);
-  EXPECT_EQ(SendMessageW(hwnd, WM_FONTCHANGE, 0, 0), 7);
+  EXPECT_EQ(SendMessageW(hwnd_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)), 42);
+  EXPECT_EQ(SendMessageW(hwnd_, WM_FONTCHANGE, 0, 0), 7);
 
-  EXPECT_TRUE(SameRect(ChildBounds(view), RECT{2, 2, 12, 12})) << Describe(ChildBounds(view));
+  EXPECT_TRUE(SameRect(ChildBounds(view_), RECT{2, 2, 12, 12})) << Describe(ChildBounds(view_));
   EXPECT_EQ(LogIndexOf("SqEngineReloadSystemFonts"), -1);
   EXPECT_EQ(LogIndexOf("default WM_FONTCHANGE"), -1);
 }
 
 TEST_F(HostWindowMessageTest, MessagesTheEngineLeavesReachTheWindow) {
-  MoveWindow(view, 2, 2, 10, 10, TRUE);
+  MoveWindow(view_, 2, 2, 10, 10, TRUE);
   SetFocus(nullptr);
 
-  SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, 0);
-  SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+  SendMessageW(hwnd_, WM_SIZE, SIZE_RESTORED, 0);
+  SendMessageW(hwnd_, WM_ACTIVATE, WA_ACTIVE, 0);
 
   EXPECT_NE(LogIndexOf("SqViewControllerHandleTopLevelWindowProc 0x0005"), -1);
-  EXPECT_TRUE(SameRect(ChildBounds(view), ClientBounds(hwnd))) << Describe(ChildBounds(view));
-  EXPECT_EQ(GetFocus(), view);
+  EXPECT_TRUE(SameRect(ChildBounds(view_), ClientBounds(hwnd_))) << Describe(ChildBounds(view_));
+  EXPECT_EQ(GetFocus(), view_);
 }
 
 }  // namespace

@@ -53,19 +53,19 @@ class TitleBarThemeTest : public FakeEngineTest {
  protected:
   void SetUp() override {
     FakeEngineTest::SetUp();
-    savedSetting = ReadLightTheme();
+    savedSetting_ = ReadLightTheme();
     attributeCalls.clear();
     win32_seams::setWindowAttribute = RecordAttribute;
   }
 
   void TearDown() override {
-    win32_seams::setWindowAttribute = savedSetWindowAttribute;
-    WriteLightTheme(savedSetting);
+    win32_seams::setWindowAttribute = savedSetWindowAttribute_;
+    WriteLightTheme(savedSetting_);
     FakeEngineTest::TearDown();
   }
 
-  std::optional<DWORD> savedSetting;
-  win32_seams::SetWindowAttributeFunction savedSetWindowAttribute = win32_seams::setWindowAttribute;
+  std::optional<DWORD> savedSetting_;
+  win32_seams::SetWindowAttributeFunction savedSetWindowAttribute_ = win32_seams::setWindowAttribute;
 };
 
 TEST_F(TitleBarThemeTest, NewWindowFollowsTheUsersAppTheme) {

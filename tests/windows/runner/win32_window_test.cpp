@@ -59,12 +59,12 @@ TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredAfterTheLastObject) 
 // queued at that moment.
 class QuitOrderWindow : public Win32Window {
  public:
-  std::vector<bool> quitQueuedWhenDestroyed;
+  std::vector<bool> quitQueuedWhenDestroyed_;
 
  protected:
   void OnWindowDestroyed() override {
     MSG message;
-    quitQueuedWhenDestroyed.push_back(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE);
+    quitQueuedWhenDestroyed_.push_back(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE);
   }
 };
 
@@ -74,12 +74,12 @@ TEST_F(Win32WindowTest, ClosingPostsQuitAfterOnWindowDestroyedOnlyWhenAsked) {
     QuitOrderWindow window;
     ASSERT_TRUE(window.Create(L"closing", {10, 10}, {320, 240}));
     window.SetQuitWhenClosed(quitWhenClosed);
-    window.quitQueuedWhenDestroyed.clear();
+    window.quitQueuedWhenDestroyed_.clear();
 
     SendMessageW(window.GetHandle(), WM_CLOSE, 0, 0);
 
     EXPECT_EQ(window.GetHandle(), nullptr);
-    EXPECT_EQ(window.quitQueuedWhenDestroyed, std::vector<bool>{false});
+    EXPECT_EQ(window.quitQueuedWhenDestroyed_, std::vector<bool>{false});
     MSG message;
     EXPECT_EQ(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, quitWhenClosed);
   }
@@ -91,70 +91,70 @@ class Win32WindowContentTest : public FakeEngineTest {
  protected:
   void SetUp() override {
     FakeEngineTest::SetUp();
-    ASSERT_TRUE(window.Create(L"content", {10, 10}, {640, 480}));
-    holder = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
-    content = CreateWindowExW(0, L"STATIC", L"content", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, holder, nullptr, nullptr,
-                              nullptr);
-    ASSERT_NE(content, nullptr);
-    window.AttachContent(content);
-    hwnd = window.GetHandle();
+    ASSERT_TRUE(window_.Create(L"content", {10, 10}, {640, 480}));
+    holder_ = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    content_ = CreateWindowExW(0, L"STATIC", L"content", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, holder_, nullptr, nullptr,
+                               nullptr);
+    ASSERT_NE(content_, nullptr);
+    window_.AttachContent(content_);
+    hwnd_ = window_.GetHandle();
   }
 
   void TearDown() override {
-    window.Destroy();
-    DestroyWindow(holder);
+    window_.Destroy();
+    DestroyWindow(holder_);
     FakeEngineTest::TearDown();
   }
 
-  RECT ContentBounds() const { return ChildBounds(content); }
+  RECT ContentBounds() const { return ChildBounds(content_); }
 
-  Win32Window window;
-  HWND hwnd = nullptr;
-  HWND holder = nullptr;
-  HWND content = nullptr;
+  Win32Window window_;
+  HWND hwnd_ = nullptr;
+  HWND holder_ = nullptr;
+  HWND content_ = nullptr;
 };
 
 TEST_F(Win32WindowContentTest, AttachedContentIsReparentedFillsTheClientAreaAndHasFocus) {
-  EXPECT_EQ(GetParent(content), hwnd);
-  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd))) << Describe(ContentBounds());
-  EXPECT_EQ(GetFocus(), content);
+  EXPECT_EQ(GetParent(content_), hwnd_);
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd_))) << Describe(ContentBounds());
+  EXPECT_EQ(GetFocus(), content_);
 }
 
 TEST_F(Win32WindowContentTest, SizeMovesTheContentToTheClientAreaAlsoWhenMinimised) {
-  window.Show();
-  MoveWindow(content, 3, 3, 10, 10, TRUE);
+  window_.Show();
+  MoveWindow(content_, 3, 3, 10, 10, TRUE);
 
-  SetWindowPos(hwnd, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd))) << Describe(ContentBounds());
-  EXPECT_GT(ClientBounds(hwnd).right, 700);  // the new size took effect
+  SetWindowPos(hwnd_, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd_))) << Describe(ContentBounds());
+  EXPECT_GT(ClientBounds(hwnd_).right, 700);  // the new size took effect
 
-  ShowWindow(hwnd, SW_MINIMIZE);
+  ShowWindow(hwnd_, SW_MINIMIZE);
   const RECT minimised = ContentBounds();
   EXPECT_EQ(minimised.right - minimised.left, 0) << Describe(minimised);
   EXPECT_EQ(minimised.bottom - minimised.top, 0) << Describe(minimised);
 
-  ShowWindow(hwnd, SW_RESTORE);
-  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd))) << Describe(ContentBounds());
+  ShowWindow(hwnd_, SW_RESTORE);
+  EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd_))) << Describe(ContentBounds());
 }
 
 TEST_F(Win32WindowContentTest, EveryActivationMessageFocusesTheContent) {
-  window.Show();
+  window_.Show();
   HWND other =
-      CreateWindowExW(0, L"STATIC", L"other", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, hwnd, nullptr, nullptr, nullptr);
+      CreateWindowExW(0, L"STATIC", L"other", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, hwnd_, nullptr, nullptr, nullptr);
   for (const WPARAM state : {WPARAM{WA_ACTIVE}, WPARAM{WA_INACTIVE}}) {
     SCOPED_TRACE(state == WA_ACTIVE ? "activated" : "deactivated");
     SetFocus(other);
     ASSERT_EQ(GetFocus(), other);
-    EXPECT_EQ(SendMessageW(hwnd, WM_ACTIVATE, state, 0), 0);
-    EXPECT_EQ(GetFocus(), content);
+    EXPECT_EQ(SendMessageW(hwnd_, WM_ACTIVATE, state, 0), 0);
+    EXPECT_EQ(GetFocus(), content_);
   }
   DestroyWindow(other);
 }
 
 TEST_F(Win32WindowContentTest, DpiChangeTakesTheSuggestedRectangle) {
   RECT suggested{40, 50, 940, 750};
-  EXPECT_EQ(SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)), 0);
-  EXPECT_TRUE(SameRect(WindowBounds(hwnd), suggested)) << Describe(WindowBounds(hwnd));
+  EXPECT_EQ(SendMessageW(hwnd_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)), 0);
+  EXPECT_TRUE(SameRect(WindowBounds(hwnd_), suggested)) << Describe(WindowBounds(hwnd_));
 }
 
 TEST_F(Win32WindowTest, ActivationWithoutContentDoesNothing) {

@@ -73,43 +73,43 @@ class KeptPlacementTest : public FakeEngineTest {
     FakeEngineTest::SetUp();
     wchar_t folder[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    file = std::wstring(folder) + L"skyquill-placement-test.json";
-    DeleteFileW(file.c_str());
-    DeleteFileW((file + L".new").c_str());
+    file_ = std::wstring(folder) + L"skyquill-placement-test.json";
+    DeleteFileW(file_.c_str());
+    DeleteFileW((file_ + L".new").c_str());
   }
   void TearDown() override {
-    DeleteFileW(file.c_str());
+    DeleteFileW(file_.c_str());
     FakeEngineTest::TearDown();
   }
 
   // A start: created hidden as kept, shown on the first frame.
   std::unique_ptr<HostWindow> Start() {
     auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
-    window->KeepPlacementIn(file, 1280, 720);
+    window->KeepPlacementIn(file_, 1280, 720);
     EXPECT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
     EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
-    opened = WindowBounds(window->GetHandle());
+    opened_ = WindowBounds(window->GetHandle());
     EXPECT_TRUE(FakeEngineDrawFrame());
     return window;
   }
 
   std::string Record() const {
-    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    std::ifstream in(std::filesystem::path(file_), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void WriteRecord(const std::string& text) const {
-    std::ofstream(std::filesystem::path(file), std::ios::binary) << text;
+    std::ofstream(std::filesystem::path(file_), std::ios::binary) << text;
   }
 
-  std::wstring file;
-  RECT opened{};  // the outer box before the window was first shown
+  std::wstring file_;
+  RECT opened_{};  // the outer box before the window was first shown
 };
 
 TEST_F(KeptPlacementTest, NextStartOpensWhereAndAsTheLastClosed) {
   for (const UINT dpi : {96u, 144u}) {
     SCOPED_TRACE(dpi);
     FakeEngineSetMonitorDpi(dpi);
-    DeleteFileW(file.c_str());
+    DeleteFileW(file_.c_str());
     {
       auto window = Start();
       SetWindowPos(window->GetHandle(), nullptr, 150, 120, 950, 801, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -119,14 +119,14 @@ TEST_F(KeptPlacementTest, NextStartOpensWhereAndAsTheLastClosed) {
                              static_cast<int>(dpi),
                              false}))
         << Record();
-    EXPECT_FALSE(Exists(file + L".new"));
+    EXPECT_FALSE(Exists(file_ + L".new"));
 
     auto window = Start();
     // Logical units at one scale: back within a pixel of rounding.
-    EXPECT_NEAR(opened.left, 150, 1);
-    EXPECT_NEAR(opened.top, 120, 1);
-    EXPECT_NEAR(opened.right - opened.left, 950, 1);
-    EXPECT_NEAR(opened.bottom - opened.top, 801, 1);
+    EXPECT_NEAR(opened_.left, 150, 1);
+    EXPECT_NEAR(opened_.top, 120, 1);
+    EXPECT_NEAR(opened_.right - opened_.left, 950, 1);
+    EXPECT_NEAR(opened_.bottom - opened_.top, 801, 1);
     EXPECT_FALSE(IsZoomed(window->GetHandle()));
     // The view was made at the kept size, not resized after.
     EXPECT_TRUE(SameRect(ChildBounds(FakeEngineViewWindow()), ClientBounds(window->GetHandle())));
@@ -161,17 +161,17 @@ TEST_F(KeptPlacementTest, BoxOffEveryMonitorOpensFullyOnTheNearest) {
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(window->GetHandle(), MONITOR_DEFAULTTONEAREST), &monitor);
   RECT inside{};
-  IntersectRect(&inside, &opened, &monitor.rcWork);
-  EXPECT_TRUE(SameRect(inside, opened)) << Describe(opened) << " in " << Describe(monitor.rcWork);
-  EXPECT_EQ(opened.right - opened.left, 900);
-  EXPECT_EQ(opened.bottom - opened.top, 650);
+  IntersectRect(&inside, &opened_, &monitor.rcWork);
+  EXPECT_TRUE(SameRect(inside, opened_)) << Describe(opened_) << " in " << Describe(monitor.rcWork);
+  EXPECT_EQ(opened_.right - opened_.left, 900);
+  EXPECT_EQ(opened_.bottom - opened_.top, 650);
 }
 
 TEST_F(KeptPlacementTest, MissingOrBrokenRecordOpensAtTheDefaultSilently) {
   const char* records[] = {nullptr, "", "{\"left\":10,\"to", "\xff\xfe garbage"};
   for (const char* record : records) {
     SCOPED_TRACE(record ? record : "no file");
-    DeleteFileW(file.c_str());
+    DeleteFileW(file_.c_str());
     if (record != nullptr) {
       WriteRecord(record);
     }
@@ -180,7 +180,7 @@ TEST_F(KeptPlacementTest, MissingOrBrokenRecordOpensAtTheDefaultSilently) {
     auto window = Start();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(SameRect(opened, RECT{10, 10, 1290, 730})) << Describe(opened);
+    EXPECT_TRUE(SameRect(opened_, RECT{10, 10, 1290, 730})) << Describe(opened_);
     EXPECT_FALSE(IsZoomed(window->GetHandle()));
   }
 }
@@ -188,14 +188,14 @@ TEST_F(KeptPlacementTest, MissingOrBrokenRecordOpensAtTheDefaultSilently) {
 TEST_F(KeptPlacementTest, NothingIsWrittenWhileMovingNorByAWindowNeverShown) {
   {
     auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
-    window->KeepPlacementIn(file, 1280, 720);
+    window->KeepPlacementIn(file_, 1280, 720);
     ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
   }
-  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(Exists(file_));
 
   auto window = Start();
   SetWindowPos(window->GetHandle(), nullptr, 300, 300, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(Exists(file_));
   window.reset();
   EXPECT_EQ(ParseKeptPlacement(Record()), (KeptPlacement{{300, 300, 800, 600}, 96, false}));
 }
