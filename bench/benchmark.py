@@ -80,6 +80,8 @@ MICRO_BENCHMARKS = [os.path.join(ROOT, "build/bench", name)
 RUNS = int(os.environ.get("RUNS", "5"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 ROUND_TRIPS = int(os.environ.get("ROUND_TRIPS", "200"))
+# The first reading: after 10 round trips, or after all of a shorter session.
+FIRST_READING = min(10, ROUND_TRIPS)
 IMPORT_RUNS = int(os.environ.get("IMPORT_RUNS", "5"))
 TOGGLE_RUNS = int(os.environ.get("TOGGLE_RUNS", str(RUNS)))
 INSTRUCTIONS = int(os.environ.get("INSTRUCTIONS", "1"))
@@ -312,7 +314,7 @@ def long_session(renderer):
             xdotool(*into_field)
             xdotool("type", "--delay", 5, "EDDF")
             xdotool(*there_and_back)
-            if trip in (10, ROUND_TRIPS):
+            if trip in (FIRST_READING, ROUND_TRIPS):
                 # At rest: the program hands its free heap back 1 s after
                 # the last frame.
                 time.sleep(2.5)
@@ -518,11 +520,12 @@ def main():
 
     if ROUND_TRIPS > 0:
         print(f"\nLong session (RSS, MB, one run each):\n")
-        print(f"| renderer | after 10 round trips | after {ROUND_TRIPS} | growth |")
+        print(f"| renderer | after {FIRST_READING} round trips | after {ROUND_TRIPS} | growth |")
         print("|---|---|---|---|")
         for name, renderer in RENDERERS:
             rss = long_session(renderer)
-            print(f"| {name} | {rss[10]:.1f} | {rss[ROUND_TRIPS]:.1f} | {rss[ROUND_TRIPS] - rss[10]:+.1f} |")
+            first, last = rss[FIRST_READING], rss[ROUND_TRIPS]
+            print(f"| {name} | {first:.1f} | {last:.1f} | {last - first:+.1f} |")
     sizes()
     if MICRO > 0:
         micro_benchmarks()
