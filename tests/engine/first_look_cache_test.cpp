@@ -194,6 +194,36 @@ TEST_F(FirstLookCache, KeyFollowsEverythingTheLookDependsOn) {
   EXPECT_FALSE(loadFirstLook(slot("light"), pixelSize()).isNull());
 }
 
+// A program or library is known by the build ID its linker wrote into it:
+// a new build changes the key, while the rest of the file is not read.
+TEST_F(FirstLookCache, ProgramFileIsKnownByItsBuildId) {
+  QByteArray program = readFile(QCoreApplication::applicationFilePath());
+  // The GNU build-id note: name size 4, a 20-byte digest, type 3, "GNU".
+  const QByteArray noteHead("\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0", 16);
+  const qsizetype note = program.indexOf(noteHead);
+  if (note < 0) GTEST_SKIP() << "this test program was linked without a 20-byte build ID";
+  writeFile(identity_, program);
+  const QByteArray base = slot().key;
+  struct Change {
+    const char* what;
+    qsizetype at;
+    bool changesKey;
+  };
+  const Change changes[] = {
+      {"a byte of the build ID", note + noteHead.size() + 7, true},
+      {"a byte past the header and the notes", program.size() - 64, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    QByteArray changed = program;
+    changed[change.at] = static_cast<char>(changed[change.at] ^ 0x40);
+    writeFile(identity_, changed);
+    EXPECT_EQ(slot().key != base, change.changesKey);
+  }
+  writeFile(identity_, program);
+  EXPECT_EQ(slot().key, base);
+}
+
 TEST_F(FirstLookCache, OneFramePerInstallation) {
   const FirstLookSlot one = slot("light", QStringLiteral("/opt/one"));
   const FirstLookSlot two = slot("light", QStringLiteral("/home/pilot/skyquill"));
