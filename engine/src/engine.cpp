@@ -323,7 +323,7 @@ struct SqEngine_ {
         return false;
       }
 #endif
-      frame = view->grabWindow();
+      frame = skyquill::engine::opaqueFrame(view->grabWindow());
       if (!presetIfDrawn(frame, pixelSize)) return true;
       if (keep) skyquill::engine::storeFirstLook(slot, frame);
 #ifdef __GLIBC__
@@ -367,7 +367,7 @@ struct SqEngine_ {
   }
 
   void finishFirstFrameUnseen() {
-    const QImage frame = view->grabWindow();
+    const QImage frame = skyquill::engine::opaqueFrame(view->grabWindow());
     view->hide();
     view->setParent(nullptr);
     view->setGeometry(unseenGeometry);

@@ -266,6 +266,33 @@ quint64 contentChecksum(const void* data, qsizetype size) {
   return hash;
 }
 
+QImage opaqueFrame(QImage frame) {
+  const QImage::Format format = frame.format();
+  if (format == QImage::Format_RGB32 || frame.isNull()) return frame;
+  const bool argb = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32;
+  const bool rgba = Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
+                    (format == QImage::Format_RGBA8888_Premultiplied || format == QImage::Format_RGBA8888);
+  if (!argb && !rgba) return std::move(frame).convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < frame.height(); ++y) {
+    const auto* line = reinterpret_cast<const quint32*>(frame.constScanLine(y));
+    for (int x = 0; x < frame.width(); ++x)
+      if ((line[x] >> 24) != 0xff) return std::move(frame).convertToFormat(QImage::Format_RGB32);
+  }
+  if (rgba) {
+    // Bytes R, G, B, A: as a little-endian word 0xAABBGGRR; red and blue
+    // trade places.
+    for (int y = 0; y < frame.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(frame.scanLine(y));
+      for (int x = 0; x < frame.width(); ++x) {
+        const quint32 pixel = line[x];
+        line[x] = (pixel & 0xff00ff00u) | ((pixel & 0xffu) << 16) | ((pixel >> 16) & 0xffu);
+      }
+    }
+  }
+  frame.reinterpretAsFormat(QImage::Format_RGB32);
+  return frame;
+}
+
 QString firstLookCacheFolder() {
   const QString program = QCoreApplication::applicationName();
   if (program.isEmpty()) return {};

@@ -51,6 +51,12 @@ QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize);
 // folder), or the folder is not the user's own.
 void storeFirstLook(const FirstLookSlot& slot, const QImage& frame);
 
+// The frame in the form it is kept and shown in: opaque 32-bit pixels
+// (0xffRRGGBB). A grabbed frame that is opaque already is rewritten in place
+// in one pass on this thread (Qt's own conversion would split it over a pool
+// of threads started for it); any other goes through Qt's conversion.
+QImage opaqueFrame(QImage frame);
+
 // A digest of bytes for telling contents apart (not against an adversary):
 // fast enough to check a whole frame at every start.
 quint64 contentChecksum(const void* data, qsizetype size);

@@ -83,6 +83,41 @@ TEST(FirstLookCacheFolder, IsAbsoluteAndTheUsersOwn) {
   }
 }
 
+// A grabbed frame comes in the renderer's format; the kept and shown one is
+// what Qt's own conversion to opaque 32-bit pixels makes of it.
+TEST(OpaqueFrame, GivesWhatQtsConversionGives) {
+  QImage drawn(37, 23, QImage::Format_RGB32);
+  drawn.fill(QColor(12, 200, 99));
+  {
+    QPainter painter(&drawn);
+    painter.fillRect(3, 2, 20, 9, QColor(250, 1, 128));
+    painter.setPen(QColor(0, 0, 255));
+    painter.drawLine(0, 22, 36, 0);
+  }
+  struct Case {
+    const char* what;
+    QImage frame;
+  };
+  QImage translucent = drawn.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  translucent.setPixelColor(5, 5, QColor(100, 50, 20, 128));
+  const Case cases[] = {
+      {"opaque 0xffRRGGBB already", drawn},
+      {"ARGB32, premultiplied", drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+      {"ARGB32", drawn.convertToFormat(QImage::Format_ARGB32)},
+      {"RGBA8888, premultiplied (OpenGL's read-back)", drawn.convertToFormat(QImage::Format_RGBA8888_Premultiplied)},
+      {"RGBA8888", drawn.convertToFormat(QImage::Format_RGBA8888)},
+      {"RGBA8888 with a translucent pixel", translucent},
+      {"RGB888", drawn.convertToFormat(QImage::Format_RGB888)},
+  };
+  for (const Case& run : cases) {
+    SCOPED_TRACE(run.what);
+    const QImage expected = run.frame.convertToFormat(QImage::Format_RGB32);
+    const QImage opaque = opaqueFrame(run.frame);
+    EXPECT_EQ(opaque.format(), QImage::Format_RGB32);
+    EXPECT_EQ(opaque, expected);
+  }
+}
+
 class FirstLookCache : public ::testing::Test {
  protected:
   void SetUp() override {
