@@ -292,8 +292,9 @@ struct SqEngine_ {
   }
 
   // Gives the hidden view the look of its first frame: the one kept from an
-  // earlier start with the same look, or else one drawn offscreen now (and
-  // kept for the next start). The root may name what its first frame depends
+  // earlier start with the same look, or else one drawn now (and kept for the
+  // next start): by the view itself, unseen, under X11 with a renderer of
+  // the graphics hardware's kind; offscreen otherwise. The root may name what its first frame depends
   // on beyond the engine's own inputs in a text property "firstLookKey".
   // False while the first frame is still being drawn: frameDrawn() follows
   // once it is.

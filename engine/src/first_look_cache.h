@@ -1,7 +1,6 @@
 // The first frame of a start, kept on disk for the next one: a start that
 // finds the frame of its own installation, renderer and look shows it at
-// once and spares a whole offscreen renderer (a second graphics context,
-// its shaders and glyph caches) just to draw it again.
+// once, before the view has drawn anything, rather than draw one first.
 #pragma once
 
 #include <QByteArray>
@@ -32,8 +31,9 @@ QString firstLookCacheFolder();
 // the Qt version, the graphics API, the window's size in pixels, its scale
 // and the screen's font resolution, the Qt settings of the environment (the
 // QT_* and QSG_* variables: scale factors, font DPI, the controls' style
-// settings), the content of each file in `identityFiles` (the program, the
-// application library, the fonts) and `lookKey`, what the application says
+// settings), each file in `identityFiles` (the program, the application
+// library, the fonts: by the build ID an ELF file carries, else by its whole
+// content) and `lookKey`, what the application says
 // its first frame depends on besides (its theme, say).
 FirstLookSlot firstLookSlot(const QQuickWindow& window, const QString& installation, const QStringList& identityFiles,
                             const QByteArray& lookKey);
