@@ -12,6 +12,8 @@ Card {
 
     Layout.fillWidth: true
     padding: 8
+    // Always laid on a card.
+    groundColor: Themes.of(card.Material.theme).cardColor
 
     TextField {
         id: field

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
@@ -37,6 +38,10 @@ class Themes : public QObject {
   QML_SINGLETON
   Q_PROPERTY(skyquill::ThemeColors light READ light CONSTANT)
   Q_PROPERTY(skyquill::ThemeColors dark READ dark CONSTANT)
+  // Whether Qt Quick's software renderer draws the window: it blends a
+  // translucent fill row by row, so that widgets draw what they can as the
+  // opaque colour it gives over the colour they know lies below.
+  Q_PROPERTY(bool softwareRenderer READ softwareRenderer CONSTANT)
 
  public:
   using QObject::QObject;
@@ -47,6 +52,8 @@ class Themes : public QObject {
   Q_INVOKABLE skyquill::ThemeColors of(int materialTheme) const {
     return materialTheme == kMaterialDark ? dark() : light();
   }
+
+  static bool softwareRenderer() { return QQuickWindow::sceneGraphBackend() == QLatin1String("software"); }
 
   static ThemeColors light() {
     return {QColor::fromRgba(0xFFBFBFBF), QColor::fromRgba(0xFF878787), QColor::fromRgba(0xFFFFFFFF),

@@ -253,6 +253,13 @@ struct SqEngine_ {
   // The window shows a frame drawn offscreen until its own first frame is
   // on screen.
   bool firstLookPreset = false;
+#ifndef _WIN32
+  // On a start without a kept frame the view draws its first frame itself,
+  // unseen, inside a window that is never shown; see drawFirstFrameUnseen.
+  std::unique_ptr<QWindow> unseenParent;
+  skyquill::engine::FirstLookSlot unseenSlot;
+  QRect unseenGeometry;
+#endif
 #ifdef __GLIBC__
   QTimer heapTrim;
 #endif
@@ -285,18 +292,21 @@ struct SqEngine_ {
   }
 
   // Gives the hidden view the look of its first frame: the one kept from an
-  // earlier start with the same look, or else one drawn offscreen now (and
-  // kept for the next start). The root may name what its first frame depends
+  // earlier start with the same look, or else one drawn now (and kept for the
+  // next start): by the view itself, unseen, under X11 with a renderer of
+  // the graphics hardware's kind; offscreen otherwise. The root may name what its first frame depends
   // on beyond the engine's own inputs in a text property "firstLookKey".
-  void presetFirstFrame() {
-    if (!skyquill::engine::canPresetFirstLook()) return;
+  // False while the first frame is still being drawn: frameDrawn() follows
+  // once it is.
+  bool presetFirstFrame() {
+    if (!skyquill::engine::canPresetFirstLook()) return true;
     view->create();
     const QSize pixelSize = view->size() * view->devicePixelRatio();
 #ifndef _WIN32
     // Under X11 a hidden window's offscreen frame is drawn unscaled (Qt 6.4,
     // either renderer): a window at another scale than 1 waits for its own
     // first frame rather than show a wrong one.
-    if (!qFuzzyCompare(view->devicePixelRatio(), qreal(1))) return;
+    if (!qFuzzyCompare(view->devicePixelRatio(), qreal(1))) return true;
 #endif
     const bool keep = keepsFirstLook();
     skyquill::engine::FirstLookSlot slot;
@@ -308,22 +318,76 @@ struct SqEngine_ {
     }
     QImage frame = keep ? skyquill::engine::loadFirstLook(slot, pixelSize) : QImage();
     if (frame.isNull()) {
-      frame = view->grabWindow();
-      if (frame.size() != pixelSize) return;
-      // A frame of one colour is what a renderer that draws nothing leaves:
-      // it is neither kept nor shown in place of the view's own frames.
-      if (skyquill::engine::isOneColour(frame)) return;
+#ifndef _WIN32
+      if (keep && QQuickWindow::sceneGraphBackend() != QLatin1String("software")) {
+        drawFirstFrameUnseen(slot);
+        return false;
+      }
+#endif
+      frame = skyquill::engine::opaqueFrame(view->grabWindow());
+      if (!presetIfDrawn(frame, pixelSize)) return true;
       if (keep) skyquill::engine::storeFirstLook(slot, frame);
 #ifdef __GLIBC__
       // The offscreen frame's renderer is gone again; hand its memory back.
       malloc_trim(0);
 #endif
+      return true;
     }
     skyquill::engine::presetFirstLook(view, frame);
     firstLookPreset = true;
+    return true;
   }
 
+  // Whether the frame is shown from the map on: one of the window's size
+  // with drawn content. A frame of one colour is what a renderer that draws
+  // nothing leaves: it is neither kept nor shown in place of the view's own.
+  bool presetIfDrawn(const QImage& frame, const QSize& pixelSize) {
+    if (frame.size() != pixelSize || skyquill::engine::isOneColour(frame)) return false;
+    skyquill::engine::presetFirstLook(view, frame);
+    firstLookPreset = true;
+    return true;
+  }
+
+#ifndef _WIN32
+  // A hidden window's frame would be drawn by a second renderer of its own
+  // (grabWindow), which with OpenGL costs as much again as the view's: the
+  // shaders are compiled once more, for another target. Instead the view is
+  // shown inside a parent that is never mapped, where it is exposed (X11
+  // reports the map) but never seen, and draws its first frame with its own
+  // renderer; that frame is read back, the view taken out and hidden again,
+  // and shown later with it preset, drawing its next frames with what its
+  // renderer has already built.
+  void drawFirstFrameUnseen(const skyquill::engine::FirstLookSlot& slot) {
+    unseenSlot = slot;
+    unseenGeometry = view->geometry();
+    unseenParent = std::make_unique<QWindow>();
+    unseenParent->setGeometry(QRect(QPoint(0, 0), view->size()));
+    view->setParent(unseenParent.get());
+    view->setPosition(0, 0);
+    view->show();
+  }
+
+  void finishFirstFrameUnseen() {
+    const QImage frame = skyquill::engine::opaqueFrame(view->grabWindow());
+    view->hide();
+    view->setParent(nullptr);
+    view->setGeometry(unseenGeometry);
+    unseenParent.reset();
+    if (presetIfDrawn(frame, view->size() * view->devicePixelRatio()))
+      skyquill::engine::storeFirstLook(unseenSlot, frame);
+    unseenSlot = {};
+    frameDrawn();
+  }
+#endif
+
   void frameSwapped() {
+#ifndef _WIN32
+    if (unseenParent) {
+      finishFirstFrameUnseen();
+      return;
+    }
+#endif
+
     if (firstLookPreset) {
       firstLookPreset = false;
       skyquill::engine::clearFirstLook(view);
@@ -554,8 +618,7 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller) {
       engine->view->update();
       return;
     }
-    engine->presetFirstFrame();
-    engine->frameDrawn();
+    if (engine->presetFirstFrame()) engine->frameDrawn();
   });
 }
 

@@ -14,6 +14,12 @@
 #include <QThreadPool>
 #include <QtEndian>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if __has_include(<elf.h>)
+#include <elf.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <pwd.h>
@@ -30,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace skyquill::engine {
 
@@ -44,7 +51,7 @@ constexpr char kFileSuffix[] = ".frame";
 // look (32 bytes), the checksum of the pixels (64 bits) and 8 bytes of zero.
 // Decoding a compressed image would cost a start more than reading these
 // 3.5 MB from the page cache.
-constexpr quint32 kMagic = 0x32465153;  // "SQF2"
+constexpr quint32 kMagic = 0x33465153;  // "SQF3"
 constexpr qsizetype kKeyBytes = 32;
 constexpr qsizetype kHeaderBytes = 64;
 
@@ -85,6 +92,50 @@ int graphicsApiOf(const QQuickWindow& window) {
 }
 
 quint64 rotateLeft(quint64 value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+
+#if __has_include(<elf.h>)
+// The build ID that the linker wrote into an ELF file (its GNU build-id
+// note, a digest of the linked content), or empty when the file has none:
+// a few hundred bytes read instead of the whole file.
+QByteArray elfBuildId(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  Elf64_Ehdr header{};
+  if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64{sizeof header} ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+      header.e_ident[EI_DATA] != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB) ||
+      header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 || header.e_phnum > 256)
+    return {};
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  const qint64 segmentBytes = qint64{header.e_phnum} * qint64{sizeof(Elf64_Phdr)};
+  if (!file.seek(static_cast<qint64>(header.e_phoff)) ||
+      file.read(reinterpret_cast<char*>(segments.data()), segmentBytes) != segmentBytes)
+    return {};
+  for (const Elf64_Phdr& segment : segments) {
+    if (segment.p_type != PT_NOTE || segment.p_filesz > (1u << 16) || !file.seek(qint64(segment.p_offset))) continue;
+    std::vector<char> notes(static_cast<std::size_t>(segment.p_filesz));
+    if (file.read(notes.data(), qint64(notes.size())) != qint64(notes.size())) continue;
+    const auto noteBytes = static_cast<qsizetype>(notes.size());
+    // Each note: name size, content size, type, then the name and the
+    // content, each padded to 4 bytes.
+    for (qsizetype at = 0; at + qsizetype{sizeof(Elf64_Nhdr)} <= noteBytes;) {
+      Elf64_Nhdr note{};
+      std::memcpy(&note, notes.data() + at, sizeof note);
+      const qsizetype name = at + qsizetype{sizeof note};
+      const qsizetype content = name + ((qsizetype{note.n_namesz} + 3) & ~qsizetype{3});
+      const qsizetype next = content + ((qsizetype{note.n_descsz} + 3) & ~qsizetype{3});
+      if (note.n_namesz > noteBytes || note.n_descsz > noteBytes || next > noteBytes) break;
+      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && note.n_descsz > 0 &&
+          std::memcmp(notes.data() + name, "GNU", 4) == 0)
+        return QByteArray(notes.data() + content, qsizetype{note.n_descsz});
+      at = next;
+    }
+  }
+  return {};
+}
+#else
+QByteArray elfBuildId(const QString&) { return {}; }
+#endif
 
 quint64 fileChecksum(const QString& path) {
   QFile file(path);
@@ -158,30 +209,88 @@ void removeStaleTemporaries(const QString& folder, const QString& name) {
 }  // namespace
 
 quint64 contentChecksum(const void* data, qsizetype size) {
-  // Four independent lanes over 8-byte words, then the tail, then a final
-  // mix: a few cycles for 32 bytes.
+  // Eight 64-bit lanes over 64-byte stripes: each word, mixed with a lane
+  // constant, adds the product of its two halves to its own lane and itself
+  // to its neighbour's, so that a change of any one word always changes a
+  // lane. With SSE2 that is seven instructions for 16 bytes, a pass over a
+  // frame at a few hundred microseconds.
   constexpr quint64 k1 = 0x9E3779B185EBCA87ULL;
   constexpr quint64 k2 = 0xC2B2AE3D27D4EB4FULL;
   constexpr quint64 k3 = 0x165667B19E3779F9ULL;
+  constexpr std::array<quint64, 8> laneKeys{0xBE4BA423396CFEB8ULL, 0x1CAD21F72C81017CULL, 0xDB979083E96DD4DEULL,
+                                            0x1F67B3B7A4A44072ULL, 0x78E5C0CC4EE679CBULL, 0x2172FFCC7DD05A82ULL,
+                                            0x8E2443F7744608B8ULL, 0x4C263A81E69035E0ULL};
   const auto* bytes = static_cast<const uchar*>(data);
-  std::array<quint64, 4> lanes{k1 + k2, k2, 0, 0 - k1};
-  qsizetype at = 0;
-  for (; at + 32 <= size; at += 32) {
-    for (int lane = 0; lane < 4; ++lane) {
-      quint64 word;
-      std::memcpy(&word, bytes + at + 8 * lane, 8);
-      lanes[lane] = rotateLeft(lanes[lane] + qFromLittleEndian(word) * k2, 31) * k1;
+  std::array<quint64, 8> lanes{k1, k2, k3, k1 ^ k2, k2 ^ k3, k1 ^ k3, k1 + k2, k2 + k3};
+  const qsizetype stripes = size / 64;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+  __m128i sums[4], keys[4];
+  for (int pair = 0; pair < 4; ++pair) {
+    sums[pair] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.data() + 2 * pair));
+    keys[pair] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneKeys.data() + 2 * pair));
+  }
+  for (qsizetype stripe = 0; stripe < stripes; ++stripe) {
+    const uchar* at = bytes + stripe * 64;
+    for (int pair = 0; pair < 4; ++pair) {
+      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * pair));
+      const __m128i mixed = _mm_xor_si128(words, keys[pair]);
+      const __m128i product = _mm_mul_epu32(mixed, _mm_shuffle_epi32(mixed, _MM_SHUFFLE(0, 3, 0, 1)));
+      sums[pair] = _mm_add_epi64(sums[pair], _mm_add_epi64(product, _mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2))));
     }
   }
+  for (int pair = 0; pair < 4; ++pair)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.data() + 2 * pair), sums[pair]);
+#else
+  for (qsizetype stripe = 0; stripe < stripes; ++stripe) {
+    const uchar* at = bytes + stripe * 64;
+    for (int lane = 0; lane < 8; lane += 2) {
+      quint64 words[2];
+      std::memcpy(words, at + 8 * lane, 16);
+      for (int half = 0; half < 2; ++half) {
+        const quint64 word = qFromLittleEndian(words[half]);
+        const quint64 other = qFromLittleEndian(words[1 - half]);
+        const quint64 mixed = word ^ laneKeys[lane + half];
+        lanes[lane + half] += (mixed & 0xffffffffULL) * (mixed >> 32) + other;
+      }
+    }
+  }
+#endif
   quint64 hash = static_cast<quint64>(size) * k3;
   for (quint64 lane : lanes) hash = (hash ^ (rotateLeft(lane * k2, 31) * k1)) * k1 + k3;
-  for (; at < size; ++at) hash = rotateLeft(hash ^ (bytes[at] * k3), 11) * k1;
+  for (qsizetype at = stripes * 64; at < size; ++at) hash = rotateLeft(hash ^ (bytes[at] * k3), 11) * k1;
   hash ^= hash >> 33;
   hash *= k2;
   hash ^= hash >> 29;
   hash *= k3;
   hash ^= hash >> 32;
   return hash;
+}
+
+QImage opaqueFrame(QImage frame) {
+  const QImage::Format format = frame.format();
+  if (format == QImage::Format_RGB32 || frame.isNull()) return frame;
+  const bool argb = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32;
+  const bool rgba = Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
+                    (format == QImage::Format_RGBA8888_Premultiplied || format == QImage::Format_RGBA8888);
+  if (!argb && !rgba) return std::move(frame).convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < frame.height(); ++y) {
+    const auto* line = reinterpret_cast<const quint32*>(frame.constScanLine(y));
+    for (int x = 0; x < frame.width(); ++x)
+      if ((line[x] >> 24) != 0xff) return std::move(frame).convertToFormat(QImage::Format_RGB32);
+  }
+  if (rgba) {
+    // Bytes R, G, B, A: as a little-endian word 0xAABBGGRR; red and blue
+    // trade places.
+    for (int y = 0; y < frame.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(frame.scanLine(y));
+      for (int x = 0; x < frame.width(); ++x) {
+        const quint32 pixel = line[x];
+        line[x] = (pixel & 0xff00ff00u) | ((pixel & 0xffu) << 16) | ((pixel >> 16) & 0xffu);
+      }
+    }
+  }
+  frame.reinterpretAsFormat(QImage::Format_RGB32);
+  return frame;
 }
 
 QString firstLookCacheFolder() {
@@ -236,7 +345,10 @@ FirstLookSlot firstLookSlot(const QQuickWindow& window, const QString& installat
   for (const QString& setting : qtSettings) add(setting.toUtf8());
   for (const QString& path : identityFiles) {
     add(path.toUtf8());
-    add(QByteArray::number(fileChecksum(path), 16));
+    // A program or library carries the digest of its content; other files
+    // (the fonts) are read whole.
+    const QByteArray buildId = elfBuildId(path);
+    add(buildId.isEmpty() ? "content " + QByteArray::number(fileChecksum(path), 16) : "build-id " + buildId.toHex());
   }
   add(lookKey);
 

@@ -1,7 +1,6 @@
 // The first frame of a start, kept on disk for the next one: a start that
 // finds the frame of its own installation, renderer and look shows it at
-// once and spares a whole offscreen renderer (a second graphics context,
-// its shaders and glyph caches) just to draw it again.
+// once, before the view has drawn anything, rather than draw one first.
 #pragma once
 
 #include <QByteArray>
@@ -32,8 +31,9 @@ QString firstLookCacheFolder();
 // the Qt version, the graphics API, the window's size in pixels, its scale
 // and the screen's font resolution, the Qt settings of the environment (the
 // QT_* and QSG_* variables: scale factors, font DPI, the controls' style
-// settings), the content of each file in `identityFiles` (the program, the
-// application library, the fonts) and `lookKey`, what the application says
+// settings), each file in `identityFiles` (the program, the application
+// library, the fonts: by the build ID an ELF file carries, else by its whole
+// content) and `lookKey`, what the application says
 // its first frame depends on besides (its theme, say).
 FirstLookSlot firstLookSlot(const QQuickWindow& window, const QString& installation, const QStringList& identityFiles,
                             const QByteArray& lookKey);
@@ -50,6 +50,12 @@ QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize);
 // holds anything but a regular file of the user's own (a link, a FIFO, a
 // folder), or the folder is not the user's own.
 void storeFirstLook(const FirstLookSlot& slot, const QImage& frame);
+
+// The frame in the form it is kept and shown in: opaque 32-bit pixels
+// (0xffRRGGBB). A grabbed frame that is opaque already is rewritten in place
+// in one pass on this thread (Qt's own conversion would split it over a pool
+// of threads started for it); any other goes through Qt's conversion.
+QImage opaqueFrame(QImage frame);
 
 // A digest of bytes for telling contents apart (not against an adversary):
 // fast enough to check a whole frame at every start.

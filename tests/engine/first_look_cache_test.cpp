@@ -83,6 +83,41 @@ TEST(FirstLookCacheFolder, IsAbsoluteAndTheUsersOwn) {
   }
 }
 
+// A grabbed frame comes in the renderer's format; the kept and shown one is
+// what Qt's own conversion to opaque 32-bit pixels makes of it.
+TEST(OpaqueFrame, GivesWhatQtsConversionGives) {
+  QImage drawn(37, 23, QImage::Format_RGB32);
+  drawn.fill(QColor(12, 200, 99));
+  {
+    QPainter painter(&drawn);
+    painter.fillRect(3, 2, 20, 9, QColor(250, 1, 128));
+    painter.setPen(QColor(0, 0, 255));
+    painter.drawLine(0, 22, 36, 0);
+  }
+  struct Case {
+    const char* what;
+    QImage frame;
+  };
+  QImage translucent = drawn.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  translucent.setPixelColor(5, 5, QColor(100, 50, 20, 128));
+  const Case cases[] = {
+      {"opaque 0xffRRGGBB already", drawn},
+      {"ARGB32, premultiplied", drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+      {"ARGB32", drawn.convertToFormat(QImage::Format_ARGB32)},
+      {"RGBA8888, premultiplied (OpenGL's read-back)", drawn.convertToFormat(QImage::Format_RGBA8888_Premultiplied)},
+      {"RGBA8888", drawn.convertToFormat(QImage::Format_RGBA8888)},
+      {"RGBA8888 with a translucent pixel", translucent},
+      {"RGB888", drawn.convertToFormat(QImage::Format_RGB888)},
+  };
+  for (const Case& run : cases) {
+    SCOPED_TRACE(run.what);
+    const QImage expected = run.frame.convertToFormat(QImage::Format_RGB32);
+    const QImage opaque = opaqueFrame(run.frame);
+    EXPECT_EQ(opaque.format(), QImage::Format_RGB32);
+    EXPECT_EQ(opaque, expected);
+  }
+}
+
 class FirstLookCache : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +227,36 @@ TEST_F(FirstLookCache, KeyFollowsEverythingTheLookDependsOn) {
   store(slot("light"), frame(Qt::white));
   EXPECT_TRUE(loadFirstLook(slot("dark"), pixelSize()).isNull());
   EXPECT_FALSE(loadFirstLook(slot("light"), pixelSize()).isNull());
+}
+
+// A program or library is known by the build ID its linker wrote into it:
+// a new build changes the key, while the rest of the file is not read.
+TEST_F(FirstLookCache, ProgramFileIsKnownByItsBuildId) {
+  QByteArray program = readFile(QCoreApplication::applicationFilePath());
+  // The GNU build-id note: name size 4, a 20-byte digest, type 3, "GNU".
+  const QByteArray noteHead("\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0", 16);
+  const qsizetype note = program.indexOf(noteHead);
+  if (note < 0) GTEST_SKIP() << "this test program was linked without a 20-byte build ID";
+  writeFile(identity_, program);
+  const QByteArray base = slot().key;
+  struct Change {
+    const char* what;
+    qsizetype at;
+    bool changesKey;
+  };
+  const Change changes[] = {
+      {"a byte of the build ID", note + noteHead.size() + 7, true},
+      {"a byte past the header and the notes", program.size() - 64, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    QByteArray changed = program;
+    changed[change.at] = static_cast<char>(changed[change.at] ^ 0x40);
+    writeFile(identity_, changed);
+    EXPECT_EQ(slot().key != base, change.changesKey);
+  }
+  writeFile(identity_, program);
+  EXPECT_EQ(slot().key, base);
 }
 
 TEST_F(FirstLookCache, OneFramePerInstallation) {
