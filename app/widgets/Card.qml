@@ -13,11 +13,11 @@ import Skyquill.Widgets
 Pane {
     id: card
 
-    // What the card lies on: the page colour (painted by the application
-    // root as the opaque colour it gives over the window's), or the card
-    // colour for a card laid on another card.
+    // What the card lies on: the screen's background colour (painted by the
+    // application root as the opaque colour it gives over the window's), or
+    // the card colour for a card laid on another card.
     property color groundColor: Qt.tint(card.Window.window ? card.Window.window.color : "white",
-                                        Themes.of(card.Material.theme).pageBackground)
+                                        Themes.of(card.Material.theme).screenBackground)
 
     // Black of that opacity, or with the software renderer the ground
     // darkened by it.

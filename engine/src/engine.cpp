@@ -365,10 +365,20 @@ struct SqEngine_ {
     view->setParent(unseenParent.get());
     view->setPosition(0, 0);
     view->show();
+    // A server or driver that never lets an unmapped window's frame through
+    // must not keep the window from ever showing: after a while it is shown
+    // without a preset frame and draws its first one in sight.
+    constexpr int kUnseenFrameLimitMs = 3000;
+    QTimer::singleShot(kUnseenFrameLimitMs, frameContext.get(), [this] {
+      if (unseenParent && view) putBackFromUnseen(QImage());
+    });
   }
 
-  void finishFirstFrameUnseen() {
-    const QImage frame = skyquill::engine::opaqueFrame(view->grabWindow());
+  void finishFirstFrameUnseen() { putBackFromUnseen(skyquill::engine::opaqueFrame(view->grabWindow())); }
+
+  // Takes the view out of its unseen parent, presets and keeps the frame it
+  // drew there (if any) and reports the first frame drawn.
+  void putBackFromUnseen(const QImage& frame) {
     view->hide();
     view->setParent(nullptr);
     view->setGeometry(unseenGeometry);

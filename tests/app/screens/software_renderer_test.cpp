@@ -37,6 +37,35 @@ TEST(SoftwareRenderer, DrawsTheCardsAndTheRaisedButtons) {
   }
 }
 
+// Under this renderer a card's shadow rings are drawn opaque, each the
+// shadow's black already laid over the screen's background: below the card
+// they must read as that blend, in either theme, not as some other colour.
+TEST(SoftwareRenderer, CardShadowIsTheShadowBlendedOverTheBackground) {
+  useFreshSettingsFolder();
+  AppWindow app;
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    const QImage image = app.window().grabWindow();
+    QQuickItem* card = app.item("welcomeCard");
+    const QPoint below = card->mapToScene(QPointF(card->width() / 2, card->height())).toPoint();
+    const QColor ground = image.pixelColor(below + QPoint(0, 6));
+    // Rows under the card's last one, and the opacity of the ring there.
+    const struct {
+      int row;
+      double opacity;
+    } rings[] = {{0, 0.15}, {2, 0.08}, {3, 0.045}, {4, 0.02}};
+    for (const auto& ring : rings) {
+      const QColor shown = image.pixelColor(below + QPoint(0, ring.row));
+      const auto blended = [&](int channel) { return qRound(channel * (1 - ring.opacity)); };
+      EXPECT_NEAR(shown.red(), blended(ground.red()), 2) << "row " << ring.row << ": " << shown.name().toStdString();
+      EXPECT_NEAR(shown.green(), blended(ground.green()), 2) << "row " << ring.row;
+      EXPECT_NEAR(shown.blue(), blended(ground.blue()), 2) << "row " << ring.row;
+    }
+    app.click("themeButton");
+    app.settle();
+  }
+}
+
 TEST(SoftwareRenderer, PressShowsUnderTheIconButtonNotInTheCorner) {
   useFreshSettingsFolder();
   AppWindow app;
