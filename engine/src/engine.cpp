@@ -300,6 +300,12 @@ struct SqEngine_ {
   // once it is.
   bool presetFirstFrame() {
     if (!skyquill::engine::canPresetFirstLook()) return true;
+#ifndef _WIN32
+    // A redraw asked for again before the view's unseen first frame is in:
+    // that frame reports itself; a second unseen parent would take the view
+    // down with the first.
+    if (unseenParent) return false;
+#endif
     view->create();
     const QSize pixelSize = view->size() * view->devicePixelRatio();
 #ifndef _WIN32
