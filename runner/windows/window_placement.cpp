@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "skyquill/engine.h"
-#include "windows_settings_folder.h"
+#include "platform/user_folders.h"
 
 using skyquill::host::Box;
 using skyquill::host::KeptPlacement;
@@ -44,12 +44,12 @@ POINT WorkAreaOffset(HMONITOR monitor) {
 
 std::optional<std::wstring> KeptPlacementFile() {
   try {
-    const std::optional<std::wstring> folder = skyquill::findWindowsSettingsFolder();
+    const std::optional<std::wstring> folder = skyquill::platform::findWindowsSettingsFolder();
     if (!folder) {
       return std::nullopt;
     }
     return *folder + L"\\" + kPlacementFileName;
-  } catch (const skyquill::SettingsFolderError&) {
+  } catch (const skyquill::platform::SettingsFolderError&) {
     return std::nullopt;
   }
 }
