@@ -1,6 +1,7 @@
 #include "main/main.h"
 
 #include "settings/settings_backends.h"
+#include "widgets/text_field_accessible.h"
 
 #include <skyquill/engine.h>
 
@@ -48,6 +49,8 @@ void main() {
   QGuiApplication::setFont(font);
   // The one supported locale; the toolkit's own texts are English.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // Before the first field exists: no field keeps Qt's own interface.
+  installTextFieldAccessibility();
   if (engineLaunch != nullptr && engineLaunch->runApp != nullptr)
     uiStarted = engineLaunch->runApp(engineLaunch->engineContext, kRootUrl);
 }

@@ -53,6 +53,11 @@ void InputRuleBinding::onFieldTextChanged() {
   if (shaped.text != previous.text) recordStep(previous);
   holder_->acceptEdit(shaped);
   shown_ = shaped;
+  if (proposed.text.size() > previous.text.size() && shaped.text.size() < proposed.text.size()) {
+    qsizetype same = 0;
+    while (same < previous.text.size() && previous.text.at(same) == proposed.text.at(same)) ++same;
+    Q_EMIT refused(proposed.text.mid(same, proposed.text.size() - previous.text.size()));
+  }
   if (shaped.text != proposed.text || shaped.selectionBase != proposed.selectionBase ||
       shaped.selectionExtent != proposed.selectionExtent)
     writeField(shaped);
