@@ -8,6 +8,8 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "comparisonPage"
+    Accessible.name: "Listening screen"
+    firstItem: actualClearanceLimit
 
     property ScreenContext context
     property var expected
@@ -16,6 +18,7 @@ ScreenScaffold {
     ComparisonPageState {
         id: screenState
         expected: screen.expected
+        onAltitudeCompleted: text => actualAltitude.announce("Altitude completed to " + text)
     }
 
     leading: IconButton {
@@ -105,9 +108,11 @@ ScreenScaffold {
                     objectName: "expectedClearanceLimitAbove"
                     visible: screen.narrow
                     label: "Expected Clearance Limit"
+                    spokenLabel: label
                     value: screenState.expected.clearanceLimit
                 }
                 ActualClearanceField {
+                    id: actualClearanceLimit
                     objectName: "actualClearanceLimit"
                     nextItem: actualRoute
                     label: "Clearance Limit"
@@ -118,6 +123,7 @@ ScreenScaffold {
                     objectName: "expectedRouteAbove"
                     visible: screen.narrow
                     label: "Expected Route"
+                    spokenLabel: label
                     value: screenState.expected.route
                 }
                 ActualClearanceField {
@@ -132,6 +138,7 @@ ScreenScaffold {
                     objectName: "expectedAltitudeAbove"
                     visible: screen.narrow
                     label: "Expected Altitude"
+                    spokenLabel: label
                     value: screenState.expected.altitude
                 }
                 ActualClearanceField {
@@ -147,6 +154,7 @@ ScreenScaffold {
                     objectName: "expectedFrequencyAbove"
                     visible: screen.narrow
                     label: "Expected Frequency"
+                    spokenLabel: label
                     value: screenState.expected.frequency
                 }
                 ActualClearanceField {

@@ -9,6 +9,8 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "expectationInputPage"
+    Accessible.name: "Expected clearance screen"
+    firstItem: clearanceLimitField
 
     property ScreenContext context
     readonly property alias screenState: screenState
@@ -132,6 +134,7 @@ ScreenScaffold {
                 wrapMode: Text.Wrap
             }
             OutlinedTextField {
+                id: clearanceLimitField
                 Layout.fillWidth: true
                 // Room for the floating label's strip below the paragraph.
                 Layout.topMargin: 1

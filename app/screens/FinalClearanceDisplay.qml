@@ -8,6 +8,8 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "finalClearanceDisplay"
+    Accessible.name: "Summary screen"
+    firstItem: firstSummaryItem
 
     property ScreenContext context
     property var clearance
@@ -48,7 +50,7 @@ ScreenScaffold {
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
             }
-            ClearanceField { objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit }
+            ClearanceField { id: firstSummaryItem; objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit }
             ClearanceField { objectName: "summaryRoute"; label: "Route"; value: screenState.route }
             ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: screenState.altitude }
             ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: screenState.frequency }

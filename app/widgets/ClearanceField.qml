@@ -10,6 +10,22 @@ Card {
     property string label
     property string value
 
+    // The item is a Tab stop for a screen reader to read label and value;
+    // the card rather than its field, which as a text would tell a screen
+    // reader of its caret as the screen opens and be taken for the focus
+    // without a word when it is the screen's first item.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.StaticText
+    Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
+    FocusRing {
+        // Around the card, not in its content: the card takes its size from
+        // its one field.
+        parent: card
+        anchors.fill: parent
+        innerRadius: 4
+        shown: card.activeFocus
+    }
+
     Layout.fillWidth: true
     padding: 8
     // Always laid on a card.
@@ -21,8 +37,7 @@ Card {
         anchors.left: parent.left
         anchors.right: parent.right
         readOnly: true
-        // Read, never typed into: no Tab stop and no focus on a click; a
-        // screen reader reads label and value.
+        // Read, never typed into: no Tab stop and no focus on a click.
         activeFocusOnTab: false
         activeFocusOnPress: false
         text: card.value
@@ -31,7 +46,7 @@ Card {
         topPadding: card.value.length > 0 ? 30 : 22
         bottomPadding: 8
         Accessible.role: Accessible.StaticText
-        Accessible.name: card.value.length > 0 ? card.label + ": " + card.value : card.label
+        Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
         background: Item { implicitHeight: 64 }
 
         Label {

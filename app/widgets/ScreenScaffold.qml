@@ -16,6 +16,32 @@ Page {
     readonly property alias bodyWidth: column.width
     // Holds the focus when it has left every control.
     readonly property alias spareFocus: spareFocusItem
+    // Takes the focus when the screen opens while a screen reader reads the
+    // program, which then speaks the screen's name (Accessible.name) and
+    // this item.
+    property Item firstItem
+
+    Accessible.role: Accessible.Pane
+    // In a window not yet active the focus would come without a word: it
+    // is given once the window is.
+    property bool firstItemPending: false
+    function focusFirstItem() {
+        firstItemPending = !(scaffold.Window.window && scaffold.Window.window.active)
+        if (!firstItemPending && ScreenReader.active && firstItem)
+            firstItem.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    StackView.onActivated: firstItemLater.restart()
+    // After the stack has settled its own focus.
+    Timer {
+        id: firstItemLater
+        interval: 0
+        onTriggered: scaffold.focusFirstItem()
+    }
+    Connections {
+        target: scaffold.Window.window
+        enabled: scaffold.firstItemPending
+        function onActiveChanged() { scaffold.focusFirstItem() }
+    }
 
     // The root paints the background colour once beneath every screen.
     background: null

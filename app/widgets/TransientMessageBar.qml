@@ -13,6 +13,8 @@ Rectangle {
         bar.text = text
         hideTimer.interval = durationMs
         hideTimer.restart()
+        // Shown again, a message that is showing is spoken again.
+        visible = false
         visible = true
     }
 
@@ -24,6 +26,9 @@ Rectangle {
     color: "#323232"
     radius: 4
     Material.theme: Material.Dark
+    // A screen reader speaks a notification as it shows.
+    Accessible.role: Accessible.Notification
+    Accessible.name: text
 
     Label {
         id: message
@@ -33,8 +38,6 @@ Rectangle {
         color: "white"
         wrapMode: Text.Wrap
         font.pixelSize: 14
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
     }
 
     Timer {

@@ -152,7 +152,12 @@ void InputRuleBinding::writeField(const EditValue& value) {
   const int base = qBound(0, value.selectionBase, length);
   const int extent = qBound(0, value.selectionExtent, length);
   if (base == extent) {
-    field_->setProperty("cursorPosition", extent);
+    // Only a move: a field tells a screen reader of every caret it is given,
+    // and one told of a field's caret while the field takes the focus (the
+    // first field of a new screen) takes it for the focus without a word.
+    if (field_->property("cursorPosition").toInt() != extent ||
+        field_->property("selectionStart").toInt() != field_->property("selectionEnd").toInt())
+      field_->setProperty("cursorPosition", extent);
   } else {
     QMetaObject::invokeMethod(field_, "select", Q_ARG(int, base), Q_ARG(int, extent));
   }

@@ -47,8 +47,7 @@ QList<int> cuts(const QString& text, QAccessible::TextBoundaryType boundary) {
   QList<int> found{0};
   QTextBoundaryFinder finder(type, text);
   // Each step moves forward, and the end answers -1: the loop ends.
-  for (qsizetype at = finder.toNextBoundary(); at > found.last() && at <= length;
-       at = finder.toNextBoundary())
+  for (qsizetype at = finder.toNextBoundary(); at > found.last() && at <= length; at = finder.toNextBoundary())
     found.append(static_cast<int>(at));
   if (found.last() != length) found.append(length);
   return found;
@@ -73,9 +72,7 @@ QRect TextFieldAccessible::toScreen(const QRectF& box) const {
   return QRect(shownIn->mapToGlobal(inScene.topLeft().toPoint()), inScene.size().toSize());
 }
 
-QRect TextFieldAccessible::rect() const {
-  return toScreen(QRectF(0, 0, field()->width(), field()->height()));
-}
+QRect TextFieldAccessible::rect() const { return toScreen(QRectF(0, 0, field()->width(), field()->height())); }
 
 QAccessibleInterface* TextFieldAccessible::parent() const {
   QQuickWindow* shownIn = field()->window();
@@ -116,8 +113,7 @@ QAccessible::State TextFieldAccessible::state() const {
   QAccessible::State state;
   const QQuickItem* item = field();
   const QQuickWindow* shownIn = item->window();
-  state.invisible = !item->isVisible() || qFuzzyIsNull(item->opacity()) || shownIn == nullptr ||
-                    !shownIn->isVisible();
+  state.invisible = !item->isVisible() || qFuzzyIsNull(item->opacity()) || shownIn == nullptr || !shownIn->isVisible();
   state.offscreen = shownIn == nullptr || !rect().intersects(shownIn->geometry());
   state.disabled = !item->isEnabled();
   state.focusable = item->isEnabled() && (item->activeFocusOnTab() || item->hasActiveFocus());
@@ -145,8 +141,7 @@ QString TextFieldAccessible::text(QAccessible::Text kind) const {
 }
 
 void TextFieldAccessible::setText(QAccessible::Text kind, const QString& text) {
-  if (kind == QAccessible::Value && !field()->property("readOnly").toBool())
-    field()->setProperty("text", text);
+  if (kind == QAccessible::Value && !field()->property("readOnly").toBool()) field()->setProperty("text", text);
 }
 
 void* TextFieldAccessible::interface_cast(QAccessible::InterfaceType kind) {
@@ -168,13 +163,10 @@ void TextFieldAccessible::selection(int index, int* startOffset, int* endOffset)
 }
 
 int TextFieldAccessible::selectionCount() const {
-  return field()->property("selectionStart").toInt() != field()->property("selectionEnd").toInt() ? 1
-                                                                                                   : 0;
+  return field()->property("selectionStart").toInt() != field()->property("selectionEnd").toInt() ? 1 : 0;
 }
 
-void TextFieldAccessible::addSelection(int startOffset, int endOffset) {
-  setSelection(0, startOffset, endOffset);
-}
+void TextFieldAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
 
 void TextFieldAccessible::removeSelection(int index) {
   if (index == 0) QMetaObject::invokeMethod(field(), "deselect");
@@ -186,19 +178,18 @@ void TextFieldAccessible::setSelection(int index, int startOffset, int endOffset
 
 int TextFieldAccessible::cursorPosition() const { return field()->property("cursorPosition").toInt(); }
 
-void TextFieldAccessible::setCursorPosition(int position) {
-  field()->setProperty("cursorPosition", position);
-}
+void TextFieldAccessible::setCursorPosition(int position) { field()->setProperty("cursorPosition", position); }
 
 QString TextFieldAccessible::text(int startOffset, int endOffset) const {
   const QString all = fieldText();
   startOffset = qBound(0, startOffset, static_cast<int>(all.size()));
-  endOffset = endOffset < 0 ? static_cast<int>(all.size()) : qBound(startOffset, endOffset, static_cast<int>(all.size()));
+  endOffset =
+      endOffset < 0 ? static_cast<int>(all.size()) : qBound(startOffset, endOffset, static_cast<int>(all.size()));
   return all.mid(startOffset, endOffset - startOffset);
 }
 
-QString TextFieldAccessible::piece(int offset, QAccessible::TextBoundaryType boundary, int step,
-                                   int* startOffset, int* endOffset) const {
+QString TextFieldAccessible::piece(int offset, QAccessible::TextBoundaryType boundary, int step, int* startOffset,
+                                   int* endOffset) const {
   *startOffset = *endOffset = -1;
   const QString all = fieldText();
   const int length = static_cast<int>(all.size());
@@ -216,18 +207,18 @@ QString TextFieldAccessible::piece(int offset, QAccessible::TextBoundaryType bou
   return all.mid(*startOffset, *endOffset - *startOffset);
 }
 
-QString TextFieldAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
-                                              int* startOffset, int* endOffset) const {
+QString TextFieldAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                                              int* endOffset) const {
   return piece(offset, boundary, -1, startOffset, endOffset);
 }
 
-QString TextFieldAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
-                                             int* startOffset, int* endOffset) const {
+QString TextFieldAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                                             int* endOffset) const {
   return piece(offset, boundary, 1, startOffset, endOffset);
 }
 
-QString TextFieldAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
-                                          int* startOffset, int* endOffset) const {
+QString TextFieldAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                                          int* endOffset) const {
   return piece(offset, boundary, 0, startOffset, endOffset);
 }
 
@@ -237,10 +228,8 @@ QRect TextFieldAccessible::characterRect(int offset) const {
   QRectF before;
   QRectF after;
   QMetaObject::invokeMethod(field(), "positionToRectangle", Q_RETURN_ARG(QRectF, before), Q_ARG(int, offset));
-  QMetaObject::invokeMethod(field(), "positionToRectangle", Q_RETURN_ARG(QRectF, after),
-                            Q_ARG(int, offset + 1));
-  return toScreen(QRectF(before.left(), before.top(), qMax<qreal>(1, after.left() - before.left()),
-                         before.height()));
+  QMetaObject::invokeMethod(field(), "positionToRectangle", Q_RETURN_ARG(QRectF, after), Q_ARG(int, offset + 1));
+  return toScreen(QRectF(before.left(), before.top(), qMax<qreal>(1, after.left() - before.left()), before.height()));
 }
 
 int TextFieldAccessible::offsetAtPoint(const QPoint& point) const {
@@ -269,9 +258,7 @@ QString TextFieldAccessible::attributes(int offset, int* startOffset, int* endOf
 
 // Edits from a screen reader replace the field's text as a paste does, so
 // they pass through the field's input rules.
-void TextFieldAccessible::deleteText(int startOffset, int endOffset) {
-  replaceText(startOffset, endOffset, QString());
-}
+void TextFieldAccessible::deleteText(int startOffset, int endOffset) { replaceText(startOffset, endOffset, QString()); }
 
 void TextFieldAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
 

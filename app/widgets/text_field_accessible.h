@@ -69,8 +69,7 @@ class TextFieldAccessible : public QAccessibleObject,
   // The piece of text of the given kind that holds `offset` (index 0), or
   // the one before it (-1) or after it (1); -1 for both ends when there is
   // none.
-  QString piece(int offset, QAccessible::TextBoundaryType boundary, int step, int* startOffset,
-                int* endOffset) const;
+  QString piece(int offset, QAccessible::TextBoundaryType boundary, int step, int* startOffset, int* endOffset) const;
 };
 
 // The interface above for every Qt Quick text input, nothing for any other
