@@ -8,27 +8,31 @@
 #include "first_look_cache.h"
 #include "renderer_fallback.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QPointer>
+#include <QQmlError>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QLibraryInfo>
 #include <QWindow>
 
 #ifndef _WIN32
-#include <QLibraryInfo>
-
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -216,6 +220,72 @@ void exitOnFatalPlatformFailure(QtMsgType type, const QMessageLogContext& contex
             << "Cannot open the display: no windowing system could be started." << std::endl;
   std::fflush(stdout);
   std::_Exit(1);
+}
+#endif
+
+// Why the latest start gave no engine or no view (SqLastStartFailure).
+std::string& startFailure() {
+  static std::string failure;
+  return failure;
+}
+
+void setStartFailure(const QString& why) { startFailure() = why.toStdString(); }
+
+// A path as the pilot finds it: inside the program's folder relative to it
+// ("data\app.so"), else in full; with the system's separators.
+QString shownPath(const QString& path) {
+  const QString folder = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath() : QString();
+  QString shown = path;
+  if (!folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'))) shown = path.mid(folder.size() + 1);
+  return QDir::toNativeSeparators(shown);
+}
+
+// What the first QML error says is missing, in the files' terms: a module
+// folder under the QML import folder, or a module's plugin library.
+QString describeQmlFailure(const QList<QQmlError>& errors) {
+  if (errors.isEmpty()) return QStringLiteral("the application's screens could not be made");
+  const QString description = errors.first().description();
+  const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+  if (!QDir(imports).exists())
+    return QStringLiteral("the folder %1 is missing (%2)").arg(shownPath(imports), description);
+  static const QRegularExpression notInstalled(QStringLiteral("module \"([\\w.]+)\" is not installed"));
+  static const QRegularExpression noPlugin(QStringLiteral("module \"([\\w.]+)\" plugin \"(\\w+)\" not found"));
+  if (const QRegularExpressionMatch match = noPlugin.match(description); match.hasMatch()) {
+    const QString module = match.captured(1);
+    const QString folder = imports + QLatin1Char('/') + QString(module).replace(QLatin1Char('.'), QLatin1Char('/'));
+    return QStringLiteral("the Qt Quick module %1 is incomplete: its plugin %2 is missing from %3")
+        .arg(module, match.captured(2), shownPath(folder));
+  }
+  if (const QRegularExpressionMatch match = notInstalled.match(description); match.hasMatch()) {
+    const QString module = match.captured(1);
+    const QString folder = imports + QLatin1Char('/') + QString(module).replace(QLatin1Char('.'), QLatin1Char('/'));
+    return QStringLiteral("the Qt Quick module %1 is missing (the folder %2)").arg(module, shownPath(folder));
+  }
+  return QStringLiteral("the application's screens could not be made (%1)").arg(description);
+}
+
+#ifdef _WIN32
+// Without a platform plugin Qt ends the process with a box of its own (and
+// a fail-fast exit code). Where qt.conf beside the program names the plugin
+// folder, the plugin is looked for there first, so that its absence is
+// reported like any other missing file. Empty when it is there, or when the
+// user chose a platform or plugin path of his own.
+QString missingPlatformPlugin(const QString& programFolder) {
+  for (const char* name : {"QT_QPA_PLATFORM", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH"})
+    if (!qEnvironmentVariableIsEmpty(name)) return {};
+  const QString configuration = programFolder + QStringLiteral("/qt.conf");
+  if (!QFileInfo::exists(configuration)) return {};
+  const QSettings settings(configuration, QSettings::IniFormat);
+  const QString prefix = settings.value(QStringLiteral("Paths/Prefix"), QStringLiteral(".")).toString();
+  const QString plugins = settings.value(QStringLiteral("Paths/Plugins"), QStringLiteral("plugins")).toString();
+  const QString folder =
+      QDir::cleanPath(QDir(QDir(programFolder).filePath(prefix)).filePath(plugins) + QStringLiteral("/platforms"));
+  for (const QString& candidate : {folder, programFolder + QStringLiteral("/platforms")})
+    if (!QDir(candidate).entryList({QStringLiteral("qwindows*.dll")}, QDir::Files).isEmpty()) return {};
+  QString shown = folder;
+  if (shown.startsWith(programFolder + QLatin1Char('/'))) shown = shown.mid(programFolder.size() + 1);
+  return QStringLiteral("Qt's platform plugin %1 is missing")
+      .arg(QDir::toNativeSeparators(shown + QStringLiteral("/qwindows.dll")));
 }
 #endif
 
@@ -459,6 +529,7 @@ bool runApp(void* engineContext, const char* rootUrl) {
   if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {
     for (const QQmlError& error : view->errors()) std::cerr << qPrintable(error.toString()) << '\n';
     std::cerr.flush();
+    setStartFailure(describeQmlFailure(view->errors()));
     view->setSource(QUrl());
     return false;
   }
@@ -504,7 +575,19 @@ extern "C" {
 
 // With a linked entry routine no application library is loaded.
 static SqEngineRef createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
+  startFailure().clear();
   if (bundle == nullptr) return nullptr;
+#ifdef _WIN32
+  if (QGuiApplication::instance() == nullptr) {
+    const QString engineFile = engineLibraryPath();
+    const QString missing =
+        engineFile.isEmpty() ? QString() : missingPlatformPlugin(QFileInfo(engineFile).absolutePath());
+    if (!missing.isEmpty()) {
+      setStartFailure(missing);
+      return nullptr;
+    }
+  }
+#endif
 #ifndef _WIN32
   QByteArray platform;
   if (QGuiApplication::instance() == nullptr && !platformAvailable(platform)) return nullptr;
@@ -536,6 +619,10 @@ static SqEngineRef createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntr
     engine->appLibraryPath = resolveAgainstExecutable(fromPathChars(bundle->appLibraryPath));
     engine->appLibrary.setFileName(engine->appLibraryPath);
     if (engine->appLibraryPath.isEmpty() || !engine->appLibrary.load()) {
+      // Qt leaves the system's insert for the file unfilled.
+      QString why = engine->appLibrary.errorString();
+      why.replace(QStringLiteral("%1"), shownPath(engine->appLibraryPath));
+      setStartFailure(QStringLiteral("the file %1 could not be loaded (%2)").arg(shownPath(engine->appLibraryPath), why));
       destroyEngine(engine.release());
       return nullptr;
     }
@@ -544,6 +631,8 @@ static SqEngineRef createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntr
                                      : QByteArray(SQ_APP_DEFAULT_ENTRY);
     engine->entry = reinterpret_cast<SqAppEntry>(engine->appLibrary.resolve(entryName.constData()));
     if (engine->entry == nullptr) {
+      setStartFailure(QStringLiteral("the file %1 is not Skyquill's application library (it has no %2)")
+                          .arg(shownPath(engine->appLibraryPath), QString::fromLatin1(entryName)));
       destroyEngine(engine.release());
       return nullptr;
     }
@@ -562,7 +651,9 @@ SQ_ENGINE_API SqEngineRef SqEngineCreateWithLinkedApp(const SqAppBundle* bundle,
 SQ_ENGINE_API void SqEngineDestroy(SqEngineRef engine) { destroyEngine(engine); }
 
 SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, SqEngineRef engine) {
+  // What made the engine fail stays the reason.
   if (engine == nullptr) return nullptr;
+  startFailure().clear();
   auto controller = std::make_unique<SqViewController_>();
   controller->engine = engine;
   engine->qml = std::make_unique<QQmlEngine>();
@@ -588,11 +679,25 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   const SqAppLaunch launch{engine, &runApp, &setKeepAbove};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
+    if (startFailure().empty())
+      setStartFailure(QStringLiteral("the application did not start (its entry routine returned %1)").arg(entryResult));
     controller->view.reset();
     destroyEngine(engine);
     return nullptr;
   }
   return controller.release();
+}
+
+SQ_ENGINE_API const char* SqLastStartFailure(void) { return startFailure().c_str(); }
+
+SQ_ENGINE_API uint32_t SqViewControllerGetPageColour(SqViewControllerRef controller) {
+  if (controller == nullptr || !controller->view) return 0xffffff;
+  QColor colour = controller->view->color();
+  if (const QQuickItem* root = controller->view->rootObject()) {
+    const QColor own = root->property("pageColour").value<QColor>();
+    if (own.isValid()) colour = own;
+  }
+  return static_cast<uint32_t>(colour.rgb() & 0xffffff);
 }
 
 SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller) {
