@@ -622,7 +622,8 @@ static SqEngineRef createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntr
       // Qt leaves the system's insert for the file unfilled.
       QString why = engine->appLibrary.errorString();
       why.replace(QStringLiteral("%1"), shownPath(engine->appLibraryPath));
-      setStartFailure(QStringLiteral("the file %1 could not be loaded (%2)").arg(shownPath(engine->appLibraryPath), why));
+      setStartFailure(
+          QStringLiteral("the file %1 could not be loaded (%2)").arg(shownPath(engine->appLibraryPath), why));
       destroyEngine(engine.release());
       return nullptr;
     }

@@ -400,9 +400,8 @@ std::wstring DescribeWindowFailure(const AppBundle& bundle, const std::string& e
   if (!engineReason.empty()) {
     return kCannotStart + WideFromUtf8(engineReason) + L". The installation in " + folder + L" is incomplete.";
   }
-  return kCannotStart +
-         (L"its window could not be made (Failed to create view controller.). The installation in " + folder +
-          L" may be incomplete.");
+  return kCannotStart + (L"its window could not be made (Failed to create view controller.). The installation in " +
+                         folder + L" may be incomplete.");
 }
 
 void ReportStartFailure(const std::wstring& reason) {

@@ -106,8 +106,8 @@ TEST_F(HostEntryTest, ExitsWithOneAndSaysSoWhenTheEngineGivesNoView) {
 
   EXPECT_EQ(exitCode, 1);
   // The line the engine's failure always gives, then the file at fault.
-  EXPECT_EQ(errors.rfind("Failed to create view controller.\nSkyquill cannot start: the file data\\app.so is missing from ",
-                         0),
+  EXPECT_EQ(errors.rfind(
+                "Failed to create view controller.\nSkyquill cannot start: the file data\\app.so is missing from ", 0),
             0U)
       << errors;
   EXPECT_EQ(errors.back(), '\n');
@@ -221,8 +221,7 @@ TEST_F(HostEntryTest, AnEngineLibraryThatCannotBeLoadedNamesTheLibraryAtFault) {
       {"its dependency missing", application, "",
        L"the library " + leafName + L", which " + applicationName + L" needs, is missing from "},
       {"its dependency a text file", application, "not a library", L"the library " + leafName + L" in "},
-      {"itself a text file", "not a library", leaf,
-       L"the library " + applicationName + L" in "},
+      {"itself a text file", "not a library", leaf, L"the library " + applicationName + L" in "},
       {"whole", application, leaf, L""},
   };
   int index = 0;
