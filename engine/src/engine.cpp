@@ -369,7 +369,10 @@ struct SqEngine_ {
     unseenParent = std::make_unique<QWindow>();
     unseenParent->setGeometry(QRect(QPoint(0, 0), view->size()));
     view->setParent(unseenParent.get());
-    view->setPosition(0, 0);
+    // Only moved when the host has placed it: setting a position makes it
+    // the window's own, and one the host has not placed is the window
+    // manager's to place (which puts its title bar on the screen).
+    if (view->position() != QPoint(0, 0)) view->setPosition(0, 0);
     view->show();
     // A server or driver that never lets an unmapped window's frame through
     // must not keep the window from ever showing: after a while it is shown
@@ -387,7 +390,7 @@ struct SqEngine_ {
   void putBackFromUnseen(const QImage& frame) {
     view->hide();
     view->setParent(nullptr);
-    view->setGeometry(unseenGeometry);
+    if (view->geometry() != unseenGeometry) view->setGeometry(unseenGeometry);
     unseenParent.reset();
     if (presetIfDrawn(frame, view->size() * view->devicePixelRatio()))
       skyquill::engine::storeFirstLook(unseenSlot, frame);
