@@ -1,6 +1,5 @@
 #include "renderer_fallback.h"
 
-#include <QImage>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -230,20 +229,6 @@ void RendererCheck::settle() {
 
 void RendererCheck::wait() {
   if (fault_.valid()) fault_.wait();
-}
-
-bool isOneColour(const QImage& image) {
-  if (image.isNull()) return true;
-  // Any 32-bit layout compares as it is; the first rows already differ on
-  // any drawn screen.
-  const QImage pixels = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_RGB32);
-  const auto first = reinterpret_cast<const quint32*>(pixels.constScanLine(0))[0];
-  for (int y = 0; y < pixels.height(); ++y) {
-    const auto* row = reinterpret_cast<const quint32*>(pixels.constScanLine(y));
-    for (int x = 0; x < pixels.width(); ++x)
-      if (row[x] != first) return false;
-  }
-  return true;
 }
 
 }  // namespace skyquill::engine

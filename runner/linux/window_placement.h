@@ -9,8 +9,8 @@
 // settings file: read and applied before the window is first shown, taken
 // again and written when the event loop has ended.
 
-// $XDG_CONFIG_HOME/skyquill/window.json (~/.config when unset); nullopt
-// without either variable.
+// window.json in the settings folder ($XDG_CONFIG_HOME/skyquill, ~/.config
+// when unset); nullopt when there is none.
 std::optional<std::string> keptPlacementFile();
 
 // Opens the hidden view as the record says it was left, at a size that fits
@@ -19,5 +19,5 @@ std::optional<std::string> keptPlacementFile();
 // area. Nothing changes without a usable record.
 void restoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWidth, int minimumHeight);
 
-// Replaces the record whole (a temporary file renamed over it).
+// Replaces the record whole (a new temporary renamed over it).
 void keepPlacement(SqViewRef view, const std::string& file);

@@ -4,16 +4,12 @@
 #include <vector>
 
 #include "skyquill/engine.h"
-#include "windows_settings_folder.h"
+#include "kept_placement_file.h"
 
 using skyquill::host::Box;
 using skyquill::host::KeptPlacement;
 
 namespace {
-
-constexpr wchar_t kPlacementFileName[] = L"window.json";
-// Larger than any record; a bigger file is no record.
-constexpr DWORD kLargestRecord = 256;
 
 int Scaled(int value, int fromDpi, int toDpi) { return MulDiv(value, toDpi, fromDpi); }
 
@@ -44,50 +40,17 @@ POINT WorkAreaOffset(HMONITOR monitor) {
 }  // namespace
 
 std::optional<std::wstring> KeptPlacementFile() {
-  try {
-    const std::optional<std::wstring> folder = skyquill::findWindowsSettingsFolder();
-    if (!folder) {
-      return std::nullopt;
-    }
-    return *folder + L"\\" + kPlacementFileName;
-  } catch (const skyquill::SettingsFolderError&) {
-    return std::nullopt;
-  }
+  const std::optional<std::filesystem::path> file = skyquill::host::KeptPlacementFile();
+  if (!file) return std::nullopt;
+  return file->wstring();
 }
 
 std::optional<KeptPlacement> ReadKeptPlacement(const std::wstring& file) {
-  const HANDLE handle =
-      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return std::nullopt;
-  }
-  char text[kLargestRecord + 1];
-  DWORD read = 0;
-  const BOOL ok = ReadFile(handle, text, sizeof text, &read, nullptr);
-  CloseHandle(handle);
-  if (!ok || read > kLargestRecord) {
-    return std::nullopt;
-  }
-  return skyquill::host::ParseKeptPlacement(std::string_view(text, read));
+  return skyquill::host::ReadKeptPlacementFile(file);
 }
 
 bool WriteKeptPlacement(const std::wstring& file, const KeptPlacement& kept) {
-  const std::string text = skyquill::host::FormatKeptPlacement(kept);
-  const std::wstring temporary = file + L".new";
-  const HANDLE handle =
-      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  DWORD written = 0;
-  const bool complete = WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                        written == text.size() && FlushFileBuffers(handle);
-  CloseHandle(handle);
-  if (!complete || !MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
-    return false;
-  }
-  return true;
+  return skyquill::host::WriteKeptPlacementFile(file, kept);
 }
 
 std::optional<KeptPlacement> CaptureKeptPlacement(HWND hwnd) {

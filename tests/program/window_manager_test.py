@@ -77,21 +77,31 @@ def maximize(display_name, window):
 class Display:
     """Xvfb with openbox on it; stopped when the test ends."""
 
-    def __init__(self, work):
+    def __init__(self):
+        self.xvfb = self.wm = None
+
+    def start(self):
+        """Starts both; what was started is stopped by stop() even when this fails."""
         read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
-             "-nolisten", "tcp", "-nolisten", "unix"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+                 "-nolisten", "tcp", "-nolisten", "unix"],
+                pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
         with os.fdopen(read_end) as pipe:
-            self.name = ":" + pipe.readline().strip()
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # openbox owns the screen once it has set its supporting window.
-        wait_for(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+        if not wait_for(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])):
+            raise RuntimeError("openbox did not take the screen")
 
     def run(self, command):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True)
@@ -99,8 +109,9 @@ class Display:
 
     def stop(self):
         for process in (self.wm, self.xvfb):
-            process.terminate()
-            process.wait()
+            if process is not None:
+                process.terminate()
+                process.wait()
 
 
 class Program:
@@ -116,8 +127,12 @@ class Program:
                    # Nothing listens there: no request leaves this machine.
                    SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9", SKYQUILL_USAGE_URL="http://127.0.0.1:9")
         self.process = subprocess.Popen([os.path.join(STAGE, "skyquill")], cwd=STAGE, env=env)
-        found = wait_for(lambda: display.run(["xdotool", "search", "--onlyvisible", "--name", "^skyquill$"]).split())
+        # A start under the sanitizers beside other suites can take many seconds.
+        found = wait_for(lambda: display.run(["xdotool", "search", "--onlyvisible", "--name", "^skyquill$"]).split(),
+                         60.0)
         if not found:
+            self.process.kill()
+            self.process.wait()
             raise RuntimeError("the program's window never appeared")
         self.window = found[0]
 
@@ -288,8 +303,9 @@ def main():
         config, cache = os.path.join(work, "config"), os.path.join(work, "cache")
         settings = os.path.join(config, "skyquill", "settings.json")
         stored = lambda text: os.path.exists(settings) and text in open(settings).read()
-        display = Display(work)
+        display = Display()
         try:
+            display.start()
             keep_on_top(display, config, cache, stored)
             placement(display, config, cache)
             first_start(display, config, cache)

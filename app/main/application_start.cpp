@@ -1,4 +1,4 @@
-#include "main/main.h"
+#include "main/application_start.h"
 
 #include "settings/settings_backends.h"
 
