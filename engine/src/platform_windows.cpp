@@ -69,7 +69,8 @@ ViewState::~ViewState() {
 
 std::unique_ptr<QGuiApplication> startApplication() {
   const QString engineFile = engineLibraryPath();
-  const QString missing = engineFile.isEmpty() ? QString() : missingPlatformPlugin(QFileInfo(engineFile).absolutePath());
+  const QString missing =
+      engineFile.isEmpty() ? QString() : missingPlatformPlugin(QFileInfo(engineFile).absolutePath());
   if (!missing.isEmpty()) {
     setStartFailure(missing);
     return nullptr;
