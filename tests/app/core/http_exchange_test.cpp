@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "flooding_peer.h"
 #include "http_peer.h"
 #include "process_counts.h"
 
@@ -109,6 +113,52 @@ TEST(HttpExchanges, AgainstASilentServerOnlyAFewWaitAndEndAtTheIdleLimit) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() == 0; }, 2000));
     EXPECT_LE(openDescriptors() - descriptorsBefore, 2);
     EXPECT_EQ(qtMessages.count(), 0) << "requests that gave way or timed out are ended quietly";
+  }
+}
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// One request run to its end; the reply, and how long it took.
+struct Timed {
+  std::optional<HttpReply> reply;
+  qint64 ms = 0;
+};
+Timed exchangeOnce(HttpExchanges& exchanges, const QUrl& url, HttpMethod method = HttpMethod::Get) {
+  QElapsedTimer clock;
+  clock.start();
+  SendEnd end;
+  QCoro::waitFor(sendRecording(&exchanges, url, method, &end));
+  return {end.reply, clock.elapsed()};
+}
+
+// A body that passes the limit ends the transfer there, whatever its shape:
+// nothing much beyond the limit is read or held.
+TEST(HttpExchanges, EndsABodyAtItsLimitWhateverItsShape) {
+  const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+  const struct {
+    const char* name;
+    FloodingPeer::Script script;
+  } cases[] = {
+      {"one huge chunk", {.head = ok + "Transfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\n", .fillerBytes = 1024 * kMiB}},
+      {"one huge chunk, size overflowing", {.head = ok + "Transfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFFFFFFFFFF\r\n", .fillerBytes = 1024 * kMiB}},
+      {"no length", {.head = ok + "\r\n", .fillerBytes = 1024 * kMiB}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FloodingPeer peer(c.script);
+    HttpExchanges exchanges(1, HttpExchanges::WhenFull::RefuseNew,
+                            {.idle = std::chrono::seconds(20), .whole = std::chrono::seconds(60), .maxBodyBytes = 16 * kMiB});
+    const QtMessageCount qtMessages;
+    resetPeakMemory();
+    const double before = peakMemoryMiB();
+    QTimer::singleShot(20, [] { QThread::msleep(qEnvironmentVariableIntValue("BUSY_MS")); });
+    const Timed end = exchangeOnce(exchanges, QUrl(peer.baseUrl()));
+    std::cout << c.name << ": ended after " << end.ms << " ms, " << double(peer.sentBytes()) / kMiB
+              << " MiB sent, peak memory " << peakMemoryMiB() - before << " MiB above the start: "
+              << (end.reply ? end.reply->errorText.toStdString() : "no reply") << "\n";
+    ASSERT_TRUE(end.reply);
+    EXPECT_EQ(end.reply->errorText, QStringLiteral("The response is larger than 16 MiB"));
+    EXPECT_EQ(qtMessages.count(), 0);
   }
 }
 
