@@ -52,6 +52,10 @@ HttpReply failure(QNetworkReply::NetworkError error, QString text) {
   return HttpReply{.error = error, .errorText = std::move(text)};
 }
 
+HttpReply reservedHostFailure(const QString& host) {
+  return failure(QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found (a reserved name)").arg(host));
+}
+
 // Collecting the reply: what is kept of the final hop.
 HttpReply replyOf(const HttpTransfer& transfer) {
   const HttpResponseReader& response = transfer.response();
@@ -88,9 +92,7 @@ std::shared_ptr<HttpExchanges::Exchange> HttpExchanges::admit() {
 }
 
 QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest request, HttpMethod method, QByteArray body) {
-  if (isReservedInvalidHost(request.url().host())) {
-    co_return failure(QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found").arg(request.url().host()));
-  }
+  if (isReservedInvalidHost(request.url().host())) co_return reservedHostFailure(request.url().host());
   const std::shared_ptr<Exchange> exchange = admit();
   if (!exchange) co_return std::nullopt;
 
@@ -148,9 +150,7 @@ QCoro::Task<HttpReply> HttpExchanges::follow(std::shared_ptr<Exchange> exchange,
       co_return failure(QNetworkReply::InsecureRedirectError, QStringLiteral("A redirect from https to http"));
     }
     // Every hop is checked, not only the first address.
-    if (isReservedInvalidHost(next.host())) {
-      co_return failure(QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found").arg(next.host()));
-    }
+    if (isReservedInvalidHost(next.host())) co_return reservedHostFailure(next.host());
     request.url = next;
   }
 }
