@@ -107,8 +107,9 @@ QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest reques
       if (exchange->ending != Ending::Open) return;
       exchange->ending = Ending::TooLong;
       if (exchange->hop) {
-        exchange->hop->fail(QNetworkReply::OperationCanceledError,
-                            QStringLiteral("The response took longer than %1 s").arg(double(limits.whole->count()) / 1000.0));
+        exchange->hop->fail(
+            QNetworkReply::OperationCanceledError,
+            QStringLiteral("The response took longer than %1 s").arg(double(limits.whole->count()) / 1000.0));
       }
     });
     wholeLimit.start(*limits.whole);
@@ -121,7 +122,7 @@ QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest reques
 }
 
 QCoro::Task<HttpReply> HttpExchanges::follow(std::shared_ptr<Exchange> exchange, HttpTransfer::Request request,
-                                            Limits limits) {
+                                             Limits limits) {
   const HttpResponseReader::Limits readLimits{.maxHeadBytes = limits.maxHeadBytes, .maxBodyBytes = limits.maxBodyBytes};
   for (int redirects = 0;; ++redirects) {
     const std::unique_ptr<HttpTransfer, DeleteLater> hop(new HttpTransfer(request, readLimits, limits.idle));

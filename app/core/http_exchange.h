@@ -21,9 +21,9 @@ namespace skyquill {
 // after any redirects.
 struct HttpReply {
   QNetworkReply::NetworkError error = QNetworkReply::NoError;  // NoError: the whole response arrived
-  QString errorText;       // a short description of the failure
-  int status = 0;          // 0 when no HTTP status line arrived
-  QByteArray contentType;  // the raw Content-Type header; empty when absent
+  QString errorText;                                           // a short description of the failure
+  int status = 0;                                              // 0 when no HTTP status line arrived
+  QByteArray contentType;                                      // the raw Content-Type header; empty when absent
   QByteArray body;
 };
 

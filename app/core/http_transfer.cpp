@@ -27,7 +27,8 @@ HttpTransfer::HttpTransfer(Request request, HttpResponseReader::Limits limits, s
   idleTimer_.setSingleShot(true);
   idleTimer_.setTimerType(Qt::PreciseTimer);
   connect(&idleTimer_, &QTimer::timeout, this, [this] {
-    fail(QNetworkReply::OperationCanceledError, QStringLiteral("The server did not answer for %1 s").arg(seconds(idle_)));
+    fail(QNetworkReply::OperationCanceledError,
+         QStringLiteral("The server did not answer for %1 s").arg(seconds(idle_)));
   });
 }
 
@@ -111,8 +112,9 @@ void HttpTransfer::finishIfOver() {
     case State::Failed:
       switch (response_.failure()) {
         case Failure::HeadTooLarge:
-          return fail(QNetworkReply::OperationCanceledError,
-                      QStringLiteral("The response's header is larger than %1 KiB").arg(kibibytes(limits.maxHeadBytes)));
+          return fail(
+              QNetworkReply::OperationCanceledError,
+              QStringLiteral("The response's header is larger than %1 KiB").arg(kibibytes(limits.maxHeadBytes)));
         case Failure::BodyTooLarge:
           return fail(QNetworkReply::OperationCanceledError,
                       QStringLiteral("The response is larger than %1 MiB").arg(mebibytes(*limits.maxBodyBytes)));

@@ -20,7 +20,8 @@ inline int runningThreads() {
 inline double peakMemoryMiB() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
-  const auto found = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+  const auto found =
+      QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
   return found.hasMatch() ? found.captured(1).toDouble() / 1024.0 : -1;
 }
 inline void resetPeakMemory() {

@@ -164,33 +164,44 @@ TEST(HttpExchanges, EndsAFloodingServerAtTheLimitItPasses) {
   const QByteArray tooLarge = "The response is larger than 16 MiB";
   const auto bomb = [&](const char* coding, int windowBits) {
     const QByteArray body = compressedZeros(256 * kMiB, windowBits);
-    return FloodingPeer::Script{
-        .head = ok + "Content-Encoding: " + coding + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n",
-        .tail = body};
+    return FloodingPeer::Script{.head = ok + "Content-Encoding: " + coding +
+                                        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n",
+                                .tail = body};
   };
+  // What the peer could hand to the loopback before the client closed; the
+  // loopback's own buffers (a few MiB) count too. Only a body without a
+  // length has to be read up to the limit to be known as too large.
+  constexpr qint64 kNothingPastTheLimit = 16 * kMiB;
   const struct {
     const char* name;
     FloodingPeer::Script script;
     QByteArray reason;
+    qint64 maxSent;
   } cases[] = {
       {"one huge chunk",
        {.head = ok + "Transfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\n", .fillerBytes = 1024 * kMiB},
-       tooLarge},
+       tooLarge,
+       kNothingPastTheLimit},
       {"a chunk size longer than any number",
        {.head = ok + "Transfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFFFFFFFFFF\r\n", .fillerBytes = 1024 * kMiB},
-       tooLarge},
-      {"a body without a length", {.head = ok + "\r\n", .fillerBytes = 1024 * kMiB}, tooLarge},
+       tooLarge,
+       kNothingPastTheLimit},
+      {"a body without a length", {.head = ok + "\r\n", .fillerBytes = 1024 * kMiB}, tooLarge, 2 * 16 * kMiB},
       {"a header line of 64 MiB",
        {.head = ok + "X-Filler: ", .filler = 'a', .fillerBytes = 64 * kMiB, .tail = "\r\nContent-Length: 2\r\n\r\n{}"},
-       "The response's header is larger than 64 KiB"},
-      {"a gzip bomb of 256 MiB", bomb("gzip", 31), "The response is compressed (gzip), which was not asked for"},
-      {"a deflate bomb of 256 MiB", bomb("deflate", 15), "The response is compressed (deflate), which was not asked for"},
+       "The response's header is larger than 64 KiB",
+       kNothingPastTheLimit},
+      {"a gzip bomb of 256 MiB", bomb("gzip", 31), "The response is compressed (gzip), which was not asked for",
+       kNothingPastTheLimit},
+      {"a deflate bomb of 256 MiB", bomb("deflate", 15),
+       "The response is compressed (deflate), which was not asked for", kNothingPastTheLimit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FloodingPeer peer(c.script);
-    HttpExchanges exchanges(1, HttpExchanges::WhenFull::RefuseNew,
-                            {.idle = std::chrono::seconds(20), .whole = std::chrono::seconds(60), .maxBodyBytes = 16 * kMiB});
+    HttpExchanges exchanges(
+        1, HttpExchanges::WhenFull::RefuseNew,
+        {.idle = std::chrono::seconds(20), .whole = std::chrono::seconds(60), .maxBodyBytes = 16 * kMiB});
     const QtMessageCount qtMessages;
     resetPeakMemory();
     const double memoryBefore = peakMemoryMiB();
@@ -203,8 +214,7 @@ TEST(HttpExchanges, EndsAFloodingServerAtTheLimitItPasses) {
     EXPECT_EQ(end.reply->errorText.toStdString(), c.reason.toStdString());
     EXPECT_NE(end.reply->error, QNetworkReply::NoError);
     EXPECT_TRUE(end.reply->body.isEmpty());
-    // What the loopback holds once the client stops reading comes on top.
-    EXPECT_LT(peer.sentBytes(), 32 * kMiB);
+    EXPECT_LT(peer.sentBytes(), c.maxSent);
     EXPECT_EQ(qtMessages.count(), 0);
   }
 }

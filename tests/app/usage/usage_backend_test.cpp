@@ -83,7 +83,7 @@ TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
       {"/pb/", "/pb/api/collections/SkyquillUsage/records"},
   };
   // Ours, and what HTTP itself needs; nothing else.
-  const QSet<QByteArray> allowedHeaders = {"host",       "content-type",    "content-length", "connection",
+  const QSet<QByteArray> allowedHeaders = {"host",       "content-type",    "content-length",  "connection",
                                            "user-agent", "accept-language", "accept-encoding", "accept"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suffix);
@@ -178,12 +178,9 @@ TEST(UsageBackend, PostsTheRecordAgainAtEachHopThatAsksForIt) {
     int posts;
     bool stored;
   } cases[] = {
-      {"307 once", 307, 1, false, 2, true},
-      {"308 five times", 308, 5, false, 6, true},
-      {"307 six times", 307, 6, false, 6, false},
-      {"307, then the connection drops", 307, 1, true, 2, false},
-      {"302", 302, 1, false, 1, false},
-      {"303", 303, 1, false, 1, false},
+      {"307 once", 307, 1, false, 2, true},       {"308 five times", 308, 5, false, 6, true},
+      {"307 six times", 307, 6, false, 6, false}, {"307, then the connection drops", 307, 1, true, 2, false},
+      {"302", 302, 1, false, 1, false},           {"303", 303, 1, false, 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
