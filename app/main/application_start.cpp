@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQuickStyle>
 
 namespace skyquill {
 namespace {
@@ -23,15 +22,8 @@ bool uiStarted = false;
 }  // namespace
 
 void main() {
-  // Qt fixes the style when the first QML engine loads the controls; a later
-  // start in the same process keeps it.
-  static const bool styled = [] {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    return true;
-  }();
-  (void)styled;
-  // The text font of the asset folder (the controls' Material theme takes
-  // it too), so that the screens look the same on every platform.
+  // The text font of the asset folder, so that the screens look the same on
+  // every platform.
   QFont font = QGuiApplication::font();
   font.setFamilies({QStringLiteral("Roboto")});
   QGuiApplication::setFont(font);

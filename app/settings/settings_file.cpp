@@ -50,9 +50,10 @@ std::filesystem::path nativePath(const QString& path) {
 }
 
 // A settings file kept elsewhere by the user, behind a symbolic link at the
-// settings path, is read and updated there; the link stays.
+// settings path, is read and updated there; the link stays. One that the
+// user made read-only is not replaced.
 constexpr platform::ReadRules kReadRules{kMaxSettingsFileSize, true};
-constexpr platform::WriteRules kWriteRules{kMaxSettingsFileSize, true, true, false};
+constexpr platform::WriteRules kWriteRules{kMaxSettingsFileSize, true, true, false, true};
 
 // The bytes of the settings file, or none when there is no file. Only a
 // regular file of the user's own of at most kMaxSettingsFileSize bytes is

@@ -82,7 +82,10 @@ void FirstFrame::drawUnseen(const FirstLookSlot& slot) {
   unseenParent_ = std::make_unique<QWindow>();
   unseenParent_->setGeometry(QRect(QPoint(0, 0), view_->size()));
   view_->setParent(unseenParent_.get());
-  view_->setPosition(0, 0);
+  // Only moved when the host has placed it: setting a position makes it the
+  // window's own, and one the host has not placed is the window manager's to
+  // place (which puts its title bar on the screen).
+  if (view_->position() != QPoint(0, 0)) view_->setPosition(0, 0);
   view_->show();
   // A server or driver that never lets an unmapped window's frame through
   // must not keep the window from ever showing: after a while it is shown
@@ -98,7 +101,7 @@ void FirstFrame::drawUnseen(const FirstLookSlot& slot) {
 void FirstFrame::putBackFromUnseen(const QImage& frame) {
   view_->hide();
   view_->setParent(nullptr);
-  view_->setGeometry(unseenGeometry_);
+  if (view_->geometry() != unseenGeometry_) view_->setGeometry(unseenGeometry_);
   unseenParent_.reset();
   if (presetIfDrawn(frame, view_->size() * view_->devicePixelRatio())) storeFirstLook(unseenSlot_, frame);
   unseenSlot_ = {};

@@ -20,20 +20,24 @@ std::optional<std::string> keptPlacementFile() {
   return file->string();
 }
 
-void restoreKeptPlacement(SqViewRef view, const std::string& file, int defaultWidth, int defaultHeight) {
+void restoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWidth, int minimumHeight) {
   const std::optional<KeptPlacement> kept = skyquill::host::ReadKeptPlacementFile(file);
   if (!kept) return;
   std::vector<SqBox> screens(static_cast<size_t>(SqScreenWorkAreas(nullptr, 0)));
   SqScreenWorkAreas(screens.data(), static_cast<int>(screens.size()));
-  // The box is the client area; the window manager's frame goes around it
-  // and has to fit as well.
-  constexpr int kSide = 8, kTitle = 32;
   std::vector<Box> areas;
-  for (const SqBox& screen : screens)
-    areas.push_back(
-        Box{screen.left + kSide, screen.top + kTitle, screen.width - 2 * kSide, screen.height - kTitle - kSide});
-  const Box placed = skyquill::host::PlaceOnWorkAreas(kept->normal, areas, defaultWidth, defaultHeight, 10);
-  const SqBox box{placed.left, placed.top, placed.width, placed.height};
+  for (const SqBox& screen : screens) areas.push_back(Box{screen.left, screen.top, screen.width, screen.height});
+  // The box is the client area; the rule is applied to the window manager's
+  // frame around it, whose title bar is what the pilot takes hold of. The
+  // frame is not known before the window is shown; these are openbox's. A
+  // taller title bar can stick out above a work area by the difference.
+  constexpr int kSide = 1, kTitle = 20, kBottom = 5;
+  const Box frame{kept->normal.left - kSide, kept->normal.top - kTitle, kept->normal.width + 2 * kSide,
+                  kept->normal.height + kTitle + kBottom};
+  const skyquill::host::WindowLimits limits{minimumWidth + 2 * kSide, minimumHeight + kTitle + kBottom, kTitle,
+                                            skyquill::host::kGrabWidth};
+  const Box placed = skyquill::host::PlaceOnWorkAreas(frame, areas, limits);
+  const SqBox box{placed.left + kSide, placed.top + kTitle, placed.width - 2 * kSide, placed.height - kTitle - kBottom};
   SqViewSetPlacement(view, &box, kept->maximized);
 }
 
