@@ -119,7 +119,7 @@ QByteArray validFrame() {
 
 std::vector<KeptFile> keptFiles() {
   return {
-      KeptFile{"Settings", "settings.json", [] { return kSettings; }, std::size_t(maxSettingsFileSize), &readSettings,
+      KeptFile{"Settings", "settings.json", [] { return kSettings; }, std::size_t(kMaxSettingsFileSize), &readSettings,
                &writeSettings, [](const QString& path) { return readBytes(path) == R"({"sq.pref.isDarkMode":false})"; },
                false},
       KeptFile{"Placement", "window.json",
