@@ -28,7 +28,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/own_files.h"
+#include "platform/renderer_verdict.h"
 #endif
 
 namespace skyquill::engine {
@@ -187,38 +187,19 @@ QString verdictFile() {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/direct3d11-fault");
 }
 
-// The verdict's file: the key's line, then the fault's. Larger than any
-// verdict; a bigger file is none.
-constexpr std::size_t kLargestVerdict = 4096;
-
 std::filesystem::path nativePath(const QString& path) {
   return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
 }
 
-// The remembered fault for this key, or empty. Only a regular file of the
-// program's own is read, never through a link and never waiting on it.
+// The remembered fault for this key, or empty.
 QString rememberedFault(const QString& file, const QByteArray& key) {
   if (file.isEmpty()) return {};
-  std::string bytes;
-  if (platform::readOwnFile(nativePath(file), bytes, {kLargestVerdict}).outcome != platform::ReadOutcome::kRead)
-    return {};
-  const QList<QByteArray> lines = QByteArray::fromStdString(bytes).split('\n');
-  if (lines.size() < 2 || lines[0].trimmed() != key) return {};
-  return QString::fromUtf8(lines[1].trimmed());
+  return QString::fromStdString(platform::readRendererVerdict(nativePath(file), key.toStdString()));
 }
 
-// Whatever lies at the verdict's name (a link, a FIFO, an empty folder) is
-// replaced or removed, so that the next start knows the verdict.
 void remember(const QString& file, const QByteArray& key, const QString& fault) {
   if (file.isEmpty()) return;
-  const std::filesystem::path path = nativePath(file);
-  if (fault.isEmpty()) {
-    platform::removeOwnFile(path);
-    return;
-  }
-  if (!platform::makeOwnFolder(path.parent_path())) return;
-  const QByteArray verdict = key + '\n' + fault.toUtf8() + '\n';
-  platform::replaceOwnFile(path, verdict.toStdString(), {kLargestVerdict, true, false, true});
+  platform::writeRendererVerdict(nativePath(file), key.toStdString(), fault.toStdString());
 }
 
 #endif
