@@ -1,6 +1,6 @@
 // What app.so adds to the libraries it is linked from: the one symbol it
 // exports.
-#include "main/main.h"
+#include "main/application_start.h"
 
 #include <skyquill/engine.h>
 

@@ -3,7 +3,7 @@
 // text, and completing it again changes nothing.
 #include "fuzz_support.h"
 
-#include "utils/entry_rules.h"
+#include "entry_rules/entry_rules.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "main/ifr_clearance_app.h"
 
 #include "core/detached_task.h"
-#include "main/main.h"
+#include "main/application_start.h"
 #include "settings/settings_backends.h"
 #include "settings/settings_store.h"
 

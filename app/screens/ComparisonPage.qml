@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
@@ -22,7 +21,7 @@ ScreenScaffold {
         objectName: "backButton"
         glyph: "\ue5c4"
         Accessible.name: "Back"
-        onClicked: screen.StackView.view.pop()
+        onClicked: screen.stack.pop()
     }
     trailing: [
         KeepOnTopButton {
@@ -67,7 +66,7 @@ ScreenScaffold {
                 anchors.right: parent.right
                 spacing: 16
                 Label { objectName: "expectedHeading"; text: "Expected"; font.pixelSize: 22; font.bold: true }
-                MenuSeparator { Layout.fillWidth: true; padding: 0 }
+                Divider { Layout.fillWidth: true }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimit"
                     label: "Clearance Limit"
@@ -100,7 +99,7 @@ ScreenScaffold {
                 anchors.right: parent.right
                 spacing: 16
                 Label { objectName: "actualHeading"; text: "Clearance"; font.pixelSize: 22; font.bold: true }
-                MenuSeparator { Layout.fillWidth: true; padding: 0 }
+                Divider { Layout.fillWidth: true }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimitAbove"
                     visible: screen.narrow
@@ -179,14 +178,12 @@ ScreenScaffold {
         font.capitalization: Font.MixedCase
         Accessible.name: text
         highlighted: true
+        // By Enter too, once the last field has handed the focus on.
         onClicked: screen._navigateToFinalClearance()
-        // Enter, too, once the last field has handed the focus on.
-        Keys.onReturnPressed: screen._navigateToFinalClearance()
-        Keys.onEnterPressed: screen._navigateToFinalClearance()
     }
 
     function _navigateToFinalClearance() {
-        StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                            { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
+        screen.stack.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
+                          { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
@@ -196,12 +195,12 @@ ScreenScaffold {
     // opens this screen again, and QML types may not depend on each other in a
     // circle.
     function _navigateToComparisonPage() {
-        StackView.view.push(Qt.resolvedUrl("ComparisonPage.qml"),
-                            { expected: screenState.clearance(), context: screen.context })
+        screen.stack.push(Qt.resolvedUrl("ComparisonPage.qml"),
+                          { expected: screenState.clearance(), context: screen.context })
     }
     // Opens the summary screen directly, skipping the listening screen.
     function _skipReadback() {
-        StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                            { clearance: screenState.clearance(), context: screen.context })
+        screen.stack.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
+                          { clearance: screenState.clearance(), context: screen.context })
     }
 }

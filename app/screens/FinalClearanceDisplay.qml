@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
@@ -27,7 +26,7 @@ ScreenScaffold {
 
     // A fresh expected-clearance screen becomes the only screen on the stack.
     function _navigateHome() {
-        StackView.view.replace(null, Qt.resolvedUrl("ExpectationInputPage.qml"), { context: screen.context })
+        screen.stack.replaceAll(Qt.resolvedUrl("ExpectationInputPage.qml"), { context: screen.context })
     }
 
     Card {

@@ -1,6 +1,6 @@
 #include "screens/comparison_page.h"
 
-#include "utils/entry_rules.h"
+#include "entry_rules/entry_rules.h"
 
 namespace skyquill {
 

@@ -2,21 +2,9 @@
 
 #include "settings/settings_file.h"
 
-#include <QtGlobal>
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/user_folders.h"
+
 #include <QFile>
-#include <QFileInfo>
-
-#ifdef Q_OS_WIN
-#include "settings/windows/windows_settings_folder.h"
-#else
-#include <cerrno>
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
-#endif
 
 #include <exception>
 #include <iostream>
@@ -34,15 +22,6 @@ SettingsBackendFactory& backendFactory() {
   return factory;
 }
 
-#ifndef Q_OS_WIN
-// The program's file name without its extension.
-QString productFolderName() {
-  const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                       : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-  return QFileInfo(program).completeBaseName();
-}
-#endif
-
 }  // namespace
 
 void setSettingsFolderFinder(SettingsFolderFinder finder) { folderFinder() = std::move(finder); }
@@ -53,63 +32,13 @@ void setSettingsBackendFactory(SettingsBackendFactory factory) { backendFactory(
 
 const SettingsBackendFactory& settingsBackendFactory() { return backendFactory(); }
 
-#ifndef Q_OS_WIN
-std::optional<QString> homeFolder() {
-  const QString fromEnvironment = qEnvironmentVariable("HOME");
-  if (QDir::isAbsolutePath(fromEnvironment)) {
-    return fromEnvironment;
-  }
-  // Without HOME, Qt's home path is the root folder, and the settings would
-  // land in /.config.
-  long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (found == nullptr || found->pw_dir == nullptr) {
-    return std::nullopt;
-  }
-  const QString fromDatabase = QFile::decodeName(found->pw_dir);
-  if (!QDir::isAbsolutePath(fromDatabase)) {
-    return std::nullopt;
-  }
-  return fromDatabase;
-}
-#endif
-
 std::optional<QString> platformSettingsFolder() {
+  const std::optional<std::filesystem::path> folder = platform::settingsFolder();
+  if (!folder) return std::nullopt;
 #ifdef Q_OS_WIN
-  // The lookup makes the folder (the Windows host keeps its window record
-  // there too).
-  const std::optional<std::wstring> found = findWindowsSettingsFolder();
-  if (!found) {
-    return std::nullopt;
-  }
-  return QString::fromStdWString(*found);
+  return QString::fromStdWString(folder->wstring());
 #else
-  // XDG_CONFIG_HOME counts only as an absolute path; else ~/.config. No
-  // company level here.
-  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (!QDir::isAbsolutePath(base)) {
-    const std::optional<QString> home = homeFolder();
-    if (!home) {
-      return std::nullopt;  // nowhere to keep settings: nothing is stored
-    }
-    base = QDir(*home).filePath(QStringLiteral(".config"));
-  }
-  const QString product = productFolderName();
-  if (product.isEmpty()) {
-    return std::nullopt;
-  }
-  const QString folder = QDir(base).filePath(product);
-  // Made on the first load even if nothing is ever written. When it can't be
-  // made, the load reads no file and the first write reports the failure.
-  if (!QFileInfo(folder).isDir()) {
-    QDir().mkpath(folder);
-  }
-  return folder;
+  return QFile::decodeName(folder->c_str());
 #endif
 }
 

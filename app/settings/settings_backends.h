@@ -43,15 +43,10 @@ const SettingsFolderFinder& settingsFolderFinder();
 void setSettingsBackendFactory(SettingsBackendFactory factory);
 const SettingsBackendFactory& settingsBackendFactory();
 
-// This platform's folder: $XDG_CONFIG_HOME (default ~/.config) and the
-// program's name on Linux, the roaming application-data lookup on Windows.
+// This platform's folder (platform::settingsFolder): $XDG_CONFIG_HOME
+// (default ~/.config) and the program's name on Linux, the roaming
+// application-data lookup on Windows.
 std::optional<QString> platformSettingsFolder();
-
-#ifndef Q_OS_WIN
-// The user's home folder: $HOME when it is an absolute path, else the one in
-// the password database; none when neither names one.
-std::optional<QString> homeFolder();
-#endif
 
 // The platform backends, one registration each.
 void registerSettingsFolderBackend();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Skyquill.Widgets
 
@@ -24,19 +23,12 @@ OutlinedTextField {
         glyph: "\ue5c8"
         // A click copies and leaves the focus where it is; Tab reaches the
         // button after its field.
-        focusPolicy: Qt.TabFocus
         Accessible.name: "Use Expected Value: " + field.label
-
-        ToolTip {
-            objectName: copyButton.objectName + "Tip"
-            visible: copyButton.hovered || copyButton.visualFocus
-            text: "Use Expected Value"
-            delay: 500
-            // Beside the button, over the end of its own field: above it,
-            // as the style places it, it would cover the field above.
-            x: -implicitWidth - 4
-            y: (copyButton.height - implicitHeight) / 2
-        }
+        tipText: "Use Expected Value"
+        // Beside the button, over the end of its own field: above it, it
+        // would cover the field above.
+        tip.x: -tip.width - 4
+        tip.y: (copyButton.height - tip.height) / 2
         // Written by the program: shown exactly as handed over, no rules.
         onClicked: field.holder.text = field.expectedValue
     }

@@ -2,7 +2,7 @@
 
 // The input rules as QML types: each forwards to its pure entry rule.
 
-#include "utils/entry_rules.h"
+#include "entry_rules/entry_rules.h"
 #include "widgets/input_formatter.h"
 
 namespace skyquill {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/edit_value.h"
+#include "entry_rules/edit_value.h"
 
 #include <QObject>
 #include <QString>

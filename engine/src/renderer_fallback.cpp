@@ -1,10 +1,11 @@
 #include "renderer_fallback.h"
 
-#include <QImage>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
 #include <iostream>
+
+#include "platform/printable_text.h"
 
 #ifdef _WIN32
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -23,8 +23,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+
+#include "platform/own_files.h"
 #endif
 
 namespace skyquill::engine {
@@ -154,25 +157,38 @@ QString verdictFile() {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/direct3d11-fault");
 }
 
-// The remembered fault for this key, or empty.
-QString rememberedFault(const QString& file, const QByteArray& key) {
-  QFile verdict(file);
-  if (file.isEmpty() || verdict.size() > 4096 || !verdict.open(QIODevice::ReadOnly)) return {};
-  if (verdict.readLine().trimmed() != key) return {};
-  return QString::fromUtf8(verdict.readLine().trimmed());
+// The verdict's file: the key's line, then the fault's. Larger than any
+// verdict; a bigger file is none.
+constexpr std::size_t kLargestVerdict = 4096;
+
+std::filesystem::path nativePath(const QString& path) {
+  return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
 }
 
+// The remembered fault for this key, or empty. Only a regular file of the
+// program's own is read, never through a link and never waiting on it.
+QString rememberedFault(const QString& file, const QByteArray& key) {
+  if (file.isEmpty()) return {};
+  std::string bytes;
+  if (platform::readOwnFile(nativePath(file), bytes, {kLargestVerdict}).outcome != platform::ReadOutcome::kRead)
+    return {};
+  const QList<QByteArray> lines = QByteArray::fromStdString(bytes).split('\n');
+  if (lines.size() < 2 || lines[0].trimmed() != key) return {};
+  return QString::fromUtf8(lines[1].trimmed());
+}
+
+// Whatever lies at the verdict's name (a link, a FIFO, an empty folder) is
+// replaced or removed, so that the next start knows the verdict.
 void remember(const QString& file, const QByteArray& key, const QString& fault) {
   if (file.isEmpty()) return;
+  const std::filesystem::path path = nativePath(file);
   if (fault.isEmpty()) {
-    QFile::remove(file);
+    platform::removeOwnFile(path);
     return;
   }
-  QDir().mkpath(QFileInfo(file).path());
-  QSaveFile verdict(file);
-  if (!verdict.open(QIODevice::WriteOnly)) return;
-  verdict.write(key + '\n' + fault.toUtf8() + '\n');
-  verdict.commit();
+  if (!platform::makeOwnFolder(path.parent_path())) return;
+  const QByteArray verdict = key + '\n' + fault.toUtf8() + '\n';
+  platform::replaceOwnFile(path, verdict.toStdString(), {kLargestVerdict, true, false, true});
 }
 
 #endif
@@ -204,8 +220,10 @@ void RendererCheck::settle() {
   rendererFixed() = true;
   QString fault;
   if (!remembered_.isEmpty()) {
-    std::cerr << "Direct3D 11 could not draw at an earlier start (" << qPrintable(remembered_)
-              << "); drawing with the software renderer." << std::endl;
+    // The fault comes from a file: no byte of it reaches the console as it is.
+    std::cerr << "Direct3D 11 could not draw at an earlier start ("
+              << platform::printableText(remembered_.toStdString()) << "); drawing with the software renderer."
+              << std::endl;
 #ifdef _WIN32
     // Tried again once the start is over, so that a system that can draw
     // now gets Direct3D 11 back from its next start on.
@@ -230,20 +248,6 @@ void RendererCheck::settle() {
 
 void RendererCheck::wait() {
   if (fault_.valid()) fault_.wait();
-}
-
-bool isOneColour(const QImage& image) {
-  if (image.isNull()) return true;
-  // Any 32-bit layout compares as it is; the first rows already differ on
-  // any drawn screen.
-  const QImage pixels = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_RGB32);
-  const auto first = reinterpret_cast<const quint32*>(pixels.constScanLine(0))[0];
-  for (int y = 0; y < pixels.height(); ++y) {
-    const auto* row = reinterpret_cast<const quint32*>(pixels.constScanLine(y));
-    for (int x = 0; x < pixels.width(); ++x)
-      if (row[x] != first) return false;
-  }
-  return true;
 }
 
 }  // namespace skyquill::engine

@@ -11,8 +11,6 @@
 
 #include <future>
 
-class QImage;
-
 namespace skyquill::engine {
 
 class RendererCheck {
@@ -45,9 +43,5 @@ class RendererCheck {
   QByteArray key_;
   QString remembered_;
 };
-
-// Whether the image is null or holds one colour all over: what a renderer
-// whose pipelines all failed leaves behind.
-bool isOneColour(const QImage& image);
 
 }  // namespace skyquill::engine

@@ -45,7 +45,7 @@ int RunHost(const wchar_t* engineLibrary) {
   HostWindow window(bundle);
   // Where the pilot left it, when a record of that is kept.
   if (const std::optional<std::wstring> placementFile = KeptPlacementFile()) {
-    window.KeepPlacementIn(*placementFile, kDefaultWidth, kDefaultHeight);
+    window.KeepPlacementIn(*placementFile);
   }
   if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(kDefaultWidth, kDefaultHeight))) {
     ReportStartFailure(DescribeWindowFailure(bundle));

@@ -27,11 +27,7 @@ HostWindow::~HostWindow() {
   viewController_.reset();
 }
 
-void HostWindow::KeepPlacementIn(const std::wstring& file, int width, int height) {
-  placementFile_ = file;
-  defaultWidth_ = width;
-  defaultHeight_ = height;
-}
+void HostWindow::KeepPlacementIn(const std::wstring& file) { placementFile_ = file; }
 
 void HostWindow::ShowAsLeft() {
   shown_ = true;
@@ -60,7 +56,7 @@ bool HostWindow::OnWindowCreated() {
   // Placed before the view is made, so that it is made at its final size.
   if (!placementFile_.empty()) {
     if (const auto kept = ReadKeptPlacement(placementFile_)) {
-      ApplyKeptPlacement(GetHandle(), *kept, defaultWidth_, defaultHeight_);
+      ApplyKeptPlacement(GetHandle(), *kept, kMinimumClientWidth, kMinimumClientHeight);
       showMaximized_ = kept->maximized;
     }
   }

@@ -28,7 +28,7 @@ class HostWindow : public Win32Window {
   // Before Create: the window opens as the record in `file` says it was
   // left (as Create places it without a usable record), and its placement is
   // kept there again when it closes after it was shown.
-  void KeepPlacementIn(const std::wstring& file, int defaultWidth, int defaultHeight);
+  void KeepPlacementIn(const std::wstring& file);
 
   // Shows the window as it was left: maximized or in its normal state.
   void ShowAsLeft();
@@ -53,8 +53,6 @@ class HostWindow : public Win32Window {
   // engine itself (next-frame callback, font reload). Null without a view.
   SqEngineRef engine_ = nullptr;
   std::wstring placementFile_;
-  int defaultWidth_ = 0;
-  int defaultHeight_ = 0;
   bool showMaximized_ = false;
   bool shown_ = false;
 };

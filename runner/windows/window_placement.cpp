@@ -1,18 +1,15 @@
 #include "window_placement.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "skyquill/engine.h"
-#include "windows_settings_folder.h"
+#include "kept_placement_file.h"
 
 using skyquill::host::Box;
 using skyquill::host::KeptPlacement;
 
 namespace {
-
-constexpr wchar_t kPlacementFileName[] = L"window.json";
-// Larger than any record; a bigger file is no record.
-constexpr DWORD kLargestRecord = 256;
 
 int Scaled(int value, int fromDpi, int toDpi) { return MulDiv(value, toDpi, fromDpi); }
 
@@ -43,50 +40,17 @@ POINT WorkAreaOffset(HMONITOR monitor) {
 }  // namespace
 
 std::optional<std::wstring> KeptPlacementFile() {
-  try {
-    const std::optional<std::wstring> folder = skyquill::findWindowsSettingsFolder();
-    if (!folder) {
-      return std::nullopt;
-    }
-    return *folder + L"\\" + kPlacementFileName;
-  } catch (const skyquill::SettingsFolderError&) {
-    return std::nullopt;
-  }
+  const std::optional<std::filesystem::path> file = skyquill::host::KeptPlacementFile();
+  if (!file) return std::nullopt;
+  return file->wstring();
 }
 
 std::optional<KeptPlacement> ReadKeptPlacement(const std::wstring& file) {
-  const HANDLE handle =
-      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return std::nullopt;
-  }
-  char text[kLargestRecord + 1];
-  DWORD read = 0;
-  const BOOL ok = ReadFile(handle, text, sizeof text, &read, nullptr);
-  CloseHandle(handle);
-  if (!ok || read > kLargestRecord) {
-    return std::nullopt;
-  }
-  return skyquill::host::ParseKeptPlacement(std::string_view(text, read));
+  return skyquill::host::ReadKeptPlacementFile(file);
 }
 
 bool WriteKeptPlacement(const std::wstring& file, const KeptPlacement& kept) {
-  const std::string text = skyquill::host::FormatKeptPlacement(kept);
-  const std::wstring temporary = file + L".new";
-  const HANDLE handle =
-      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  DWORD written = 0;
-  const bool complete = WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                        written == text.size() && FlushFileBuffers(handle);
-  CloseHandle(handle);
-  if (!complete || !MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
-    return false;
-  }
-  return true;
+  return skyquill::host::WriteKeptPlacementFile(file, kept);
 }
 
 std::optional<KeptPlacement> CaptureKeptPlacement(HWND hwnd) {
@@ -109,7 +73,7 @@ std::optional<KeptPlacement> CaptureKeptPlacement(HWND hwnd) {
   return kept;
 }
 
-void ApplyKeptPlacement(HWND hwnd, const KeptPlacement& kept, int defaultWidth, int defaultHeight) {
+void ApplyKeptPlacement(HWND hwnd, const KeptPlacement& kept, int minimumClientWidth, int minimumClientHeight) {
   // Back to physical pixels at the scale it was taken at: where it was.
   const Box taken{Scaled(kept.normal.left, 96, kept.dpi), Scaled(kept.normal.top, 96, kept.dpi),
                   Scaled(kept.normal.width, 96, kept.dpi), Scaled(kept.normal.height, 96, kept.dpi)};
@@ -123,8 +87,18 @@ void ApplyKeptPlacement(HWND hwnd, const KeptPlacement& kept, int defaultWidth, 
 
   std::vector<Box> workAreas;
   EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&workAreas));
-  const Box placed = skyquill::host::PlaceOnWorkAreas(wanted, workAreas, Scaled(defaultWidth, 96, dpi),
-                                                      Scaled(defaultHeight, 96, dpi), Scaled(10, 96, dpi));
+  // The rule works on the outer box: the smallest client area with its
+  // frame, and the caption the frame has above the client area.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const DWORD extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  RECT smallest{0, 0, Scaled(minimumClientWidth, 96, dpi), Scaled(minimumClientHeight, 96, dpi)};
+  AdjustWindowRectEx(&smallest, style, FALSE, extendedStyle);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
+  const skyquill::host::WindowLimits limits{smallest.right - smallest.left, smallest.bottom - smallest.top,
+                                            std::max(static_cast<int>(-frame.top), Scaled(20, 96, dpi)),
+                                            Scaled(skyquill::host::kGrabWidth, 96, dpi)};
+  const Box placed = skyquill::host::PlaceOnWorkAreas(wanted, workAreas, limits);
 
   RECT normal = RectOf(placed);
   const HMONITOR target = MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST);

@@ -206,9 +206,9 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
 }
 
 // Something else at the kept frame's name: a link to a file of the pilot's
-// or a FIFO. The start neither writes through it nor waits on it, and the
-// window still never shows unpainted content.
-TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
+// or a FIFO. The start neither writes through it nor waits on it, the window
+// still never shows unpainted content, and the frame takes its place.
+TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsReplacedNeverWrittenThrough) {
   XServer server;
   ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   struct Occupant {
@@ -241,7 +241,7 @@ TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
     for (int start = 0; start < 2; ++start) expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
     struct stat status {};
     ASSERT_EQ(::lstat(name.constData(), &status), 0);
-    EXPECT_TRUE(occupant.fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+    EXPECT_TRUE(S_ISREG(status.st_mode));
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == notesText) << "written through the link";

@@ -39,7 +39,7 @@ class AppRoot : public ::testing::Test {
 
   // The theme the controls are drawn in, not only the root's flag.
   bool drawnDark() {
-    QQmlExpression theme(qmlContext(app_->root()), app_->root(), QStringLiteral("Material.theme === Material.Dark"));
+    QQmlExpression theme(qmlContext(app_->root()), app_->root(), QStringLiteral("Themes.darkTheme"));
     return theme.evaluate().toBool();
   }
   void expectTheme(bool dark) {
@@ -167,11 +167,12 @@ TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   EXPECT_EQ(pin->property("text").toString(), QStringLiteral("\uf10d"));
   EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("Accessible.name")).evaluate().toString(),
             "Keep on top");
-  EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("ToolTip.text")).evaluate().toString(), "Keep on top");
-  // With the keyboard's focus on it the style's tool tip shows that text.
+  auto* tip = pin->findChild<QQuickItem*>(QStringLiteral("keepOnTopButtonTip"));
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->property("text").toString(), "Keep on top");
+  // With the keyboard's focus on it the tool tip shows that text.
   pin->forceActiveFocus(Qt::TabFocusReason);
-  QQmlExpression shownTip(qmlContext(pin), pin, QStringLiteral("ToolTip.toolTip.visible ? ToolTip.toolTip.text : ''"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shownTip.evaluate().toString() == "Keep on top"; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 5000));
   app_->item("spareFocus")->forceActiveFocus();
   app_->settle();
   // Beside the theme button, on its left, in the same bar.

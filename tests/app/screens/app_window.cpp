@@ -1,7 +1,7 @@
 #include "app_window.h"
 
 #include "main/ifr_clearance_app.h"
-#include "main/main.h"
+#include "main/application_start.h"
 #include "settings/settings_backends.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"

@@ -1,5 +1,7 @@
 #include "settings_test_support.h"
 
+#include "platform/user_folders.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -350,15 +352,15 @@ TEST(SettingsHomeFolder, WithoutHomeInTheEnvironmentComesFromThePasswordDatabase
       qEnvironmentVariableIsSet("HOME") ? std::optional(qgetenv("HOME")) : std::nullopt;
   const passwd* entry = getpwuid(getuid());
   ASSERT_NE(entry, nullptr);
-  const QString fromDatabase = QFile::decodeName(entry->pw_dir);
+  const std::filesystem::path fromDatabase(entry->pw_dir);
 
   for (const std::optional<QByteArray>& home :
        {std::optional<QByteArray>(), std::optional<QByteArray>(""), std::optional<QByteArray>("relative/home")}) {
     home ? qputenv("HOME", *home) : qunsetenv("HOME");
-    EXPECT_EQ(homeFolder(), fromDatabase) << "HOME=" << home.value_or("(unset)").constData();
+    EXPECT_EQ(platform::homeFolder(), fromDatabase) << "HOME=" << home.value_or("(unset)").constData();
   }
   qputenv("HOME", "/somewhere/else");
-  EXPECT_EQ(homeFolder(), QString("/somewhere/else"));
+  EXPECT_EQ(platform::homeFolder(), std::filesystem::path("/somewhere/else"));
   savedHome ? qputenv("HOME", *savedHome) : qunsetenv("HOME");
 }
 

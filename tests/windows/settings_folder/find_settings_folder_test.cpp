@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "windows_settings_folder.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -46,14 +46,14 @@ TEST(FindWindowsSettingsFolder, FolderIsBelowRoamingAppDataAfterTheVersionRecord
   const std::wstring expected = roaming + L"\\" + kExpectedSubFolder;
   ASSERT_FALSE(IsFolder(expected));
 
-  const std::optional<std::wstring> folder = skyquill::findWindowsSettingsFolder();
+  const std::optional<std::wstring> folder = skyquill::platform::findWindowsSettingsFolder();
 
   ASSERT_TRUE(folder.has_value());
   EXPECT_EQ(*folder, expected);
   EXPECT_TRUE(IsFolder(expected));
 
   // Found again as it is.
-  EXPECT_EQ(skyquill::findWindowsSettingsFolder(), folder);
+  EXPECT_EQ(skyquill::platform::findWindowsSettingsFolder(), folder);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "windows_settings_folder.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(SanitiseVersionString, MakesTheStringFitForAFolderName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(skyquill::sanitiseVersionString(c.value), c.folderName);
+    EXPECT_EQ(skyquill::platform::sanitiseVersionString(c.value), c.folderName);
   }
 }
 

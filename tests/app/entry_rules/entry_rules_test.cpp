@@ -1,4 +1,4 @@
-#include "utils/entry_rules.h"
+#include "entry_rules/entry_rules.h"
 
 #include <gtest/gtest.h>
 

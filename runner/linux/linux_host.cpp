@@ -40,7 +40,7 @@ int main() {
   SqViewSetMinimumSize(view, kMinimumWidth, kMinimumHeight);
   // Where the pilot left it, when a record of that is kept.
   const std::optional<std::string> placementFile = keptPlacementFile();
-  if (placementFile) restoreKeptPlacement(view, *placementFile, kLogicalWidth, kLogicalHeight);
+  if (placementFile) restoreKeptPlacement(view, *placementFile, kMinimumWidth, kMinimumHeight);
   SqViewSetTitle(view, "skyquill");
   // Hidden until the engine has drawn its first frame, then shown once.
   SqEngineSetNextFrameCallback(engine, &showOnFirstFrame, view);

@@ -1,4 +1,4 @@
-#include "main/main.h"
+#include "main/application_start.h"
 
 #include "settings/settings_backends.h"
 
@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQuickStyle>
 
 namespace skyquill {
 namespace {
@@ -34,15 +33,8 @@ void keepWindowAbove(bool above) {
 }
 
 void main() {
-  // Qt fixes the style when the first QML engine loads the controls; a later
-  // start in the same process keeps it.
-  static const bool styled = [] {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    return true;
-  }();
-  (void)styled;
-  // The text font of the asset folder (the controls' Material theme takes
-  // it too), so that the screens look the same on every platform.
+  // The text font of the asset folder, so that the screens look the same on
+  // every platform.
   QFont font = QGuiApplication::font();
   font.setFamilies({QStringLiteral("Roboto")});
   QGuiApplication::setFont(font);

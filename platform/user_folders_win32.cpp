@@ -1,4 +1,4 @@
-#include "windows_settings_folder.h"
+#include "user_folders.h"
 
 #include <windows.h>
 #include <knownfolders.h>
@@ -9,7 +9,7 @@
 #include <cwctype>
 #include <vector>
 
-namespace skyquill {
+namespace skyquill::platform {
 namespace {
 
 constexpr size_t kMaxCreatablePathLength = 260;
@@ -141,6 +141,12 @@ std::optional<std::wstring> findWindowsSettingsFolder() {
   return folder;
 }
 
+std::optional<std::filesystem::path> settingsFolder() {
+  std::optional<std::wstring> folder = findWindowsSettingsFolder();
+  if (!folder) return std::nullopt;
+  return std::filesystem::path(std::move(*folder));
+}
+
 std::optional<std::wstring> sanitiseVersionString(std::wstring_view value) {
   std::wstring text(value);
   for (wchar_t& character : text) {
@@ -163,4 +169,4 @@ std::optional<std::wstring> sanitiseVersionString(std::wstring_view value) {
   return text;
 }
 
-}  // namespace skyquill
+}  // namespace skyquill::platform

@@ -1,0 +1,126 @@
+// The view and its window: the QML engine and the view the application's
+// root is put into, the calls the application makes on it, the redraws the
+// host asks for and the frames it is told of.
+#include "handles.h"
+#include "renderer_fallback.h"
+
+#include <QQuickItem>
+#include <QScreen>
+#include <QUrl>
+
+#include <iostream>
+
+namespace skyquill::engine {
+namespace {
+
+// The application's calls, through the launch record.
+bool runApp(void* engineContext, const char* rootUrl) {
+  auto* engine = static_cast<SqEngine_*>(engineContext);
+  if (engine == nullptr || !engine->view || engine->rootInstalled || rootUrl == nullptr) return false;
+  QQuickView* view = engine->view;
+  // The root is made at the view's size rather than sized after it is
+  // complete: what it builds on completion is laid out once, at that size.
+  view->setInitialProperties({{QStringLiteral("width"), view->width()}, {QStringLiteral("height"), view->height()}});
+  view->setSource(QUrl(QString::fromUtf8(rootUrl)));
+  if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {
+    for (const QQmlError& error : view->errors()) std::cerr << qPrintable(error.toString()) << '\n';
+    std::cerr.flush();
+    view->setSource(QUrl());
+    return false;
+  }
+  engine->rootInstalled = true;
+  return true;
+}
+
+void setKeepAbove(void* engineContext, bool above) {
+  auto* engine = static_cast<SqEngine_*>(engineContext);
+  if (engine == nullptr) return;
+  engine->keepAbove = above ? 1 : 0;
+  platform::keepAbove(*engine, above);
+}
+
+}  // namespace
+
+SqViewController_* createViewController(int width, int height, SqEngine_* engine) {
+  if (engine == nullptr) return nullptr;
+  auto controller = std::make_unique<SqViewController_>();
+  controller->engine = engine;
+  engine->qml = std::make_unique<QQmlEngine>();
+  engine->qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QObject::connect(engine->qml.get(), &QQmlEngine::quit, QCoreApplication::instance(), &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  rendererCheck().settle();
+  controller->view = std::make_unique<QQuickView>(engine->qml.get(), nullptr);
+  QQuickView* view = controller->view.get();
+  view->setResizeMode(QQuickView::SizeRootObjectToView);
+  const qreal scale = view->screen() != nullptr ? view->screen()->devicePixelRatio() : 1.0;
+  view->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
+  engine->view = view;
+  engine->heapTrim.setSingleShot(true);
+  engine->heapTrim.setInterval(1000);
+  QObject::connect(&engine->heapTrim, &QTimer::timeout, [] { platform::releaseFreeHeap(); });
+  QObject::connect(
+      view, &QQuickWindow::frameSwapped, engine->frameContext.get(), [engine] { engine->frameSwapped(); },
+      Qt::QueuedConnection);
+
+  const SqAppLaunch launch{engine, &runApp, &setKeepAbove};
+  const int entryResult = engine->entry(&launch);
+  if (entryResult != 0 || !engine->rootInstalled) {
+    controller->view.reset();
+    destroyEngine(engine);
+    return nullptr;
+  }
+  return controller.release();
+}
+
+void destroyViewController(SqViewController_* controller) {
+  if (controller == nullptr) return;
+  SqEngine_* engine = controller->engine;
+  engine->nextFrame = nullptr;
+  engine->platform = {};
+  // The root goes with the view, before the QML engine that created it.
+  controller->view.reset();
+  delete controller;
+  destroyEngine(engine);
+}
+
+void forceRedraw(SqViewController_* controller) {
+  if (controller == nullptr) return;
+  QQuickView* view = controller->view.get();
+  if (view->isExposed()) {
+    view->update();
+    return;
+  }
+  // A hidden view has no surface to present on: the window is given the look
+  // of its first frame instead, which it shows from the moment it appears
+  // until its own first frame is on screen, so no unpainted window is ever
+  // seen. Deferred, so the host never sees its callback inside this call.
+  SqEngine_* engine = controller->engine;
+  QTimer::singleShot(0, engine->frameContext.get(), [engine] {
+    if (!engine->view) return;
+    if (engine->view->isExposed()) {
+      engine->view->update();
+      return;
+    }
+    if (engine->firstFrame.preset(engine->view, engine->firstLookIdentity())) engine->frameDrawn();
+  });
+}
+
+}  // namespace skyquill::engine
+
+void SqEngine_::frameSwapped() {
+  if (firstFrame.takeSwappedFrame()) return;
+  // Once the frames stop (start-up over, a screen change done), what the
+  // heap holds free goes back to the system, so that a long session does
+  // not keep the peaks of every screen change.
+  heapTrim.start();
+  frameDrawn();
+}
+
+void SqEngine_::frameDrawn() {
+  SqNextFrameCallback callback = nextFrame;
+  void* userData = nextFrameUserData;
+  nextFrame = nullptr;
+  nextFrameUserData = nullptr;
+  if (callback != nullptr) callback(userData);
+}
