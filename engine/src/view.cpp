@@ -4,6 +4,8 @@
 #include "handles.h"
 #include "renderer_fallback.h"
 
+#include <QMetaProperty>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QScreen>
 #include <QUrl>
@@ -13,7 +15,34 @@
 namespace skyquill::engine {
 namespace {
 
-// The application's calls, through the launch record.
+void keepAbove(SqEngine_& engine, bool above) {
+  engine.keepAbove = above ? 1 : 0;
+  platform::keepAbove(engine, above);
+}
+
+// Follows the root's bool property "keepAbove", the application's wish that
+// its window stay above all others.
+class KeepAboveFollower : public QObject {
+  Q_OBJECT
+
+ public:
+  KeepAboveFollower(SqEngine_& engine, QQuickItem& root) : QObject(&root), engine_(engine), wish_(&root, kName) {
+    if (!wish_.isValid()) return;
+    // Before the window first shows, so that it is kept above from then on.
+    if (wish_.read().toBool()) keepAbove(engine_, true);
+    wish_.connectNotifySignal(this, SLOT(follow()));
+  }
+
+ private Q_SLOTS:
+  void follow() { keepAbove(engine_, wish_.read().toBool()); }
+
+ private:
+  static constexpr QLatin1String kName{"keepAbove"};
+  SqEngine_& engine_;
+  QQmlProperty wish_;
+};
+
+// The application's call, through the launch record.
 bool runApp(void* engineContext, const char* rootUrl) {
   auto* engine = static_cast<SqEngine_*>(engineContext);
   if (engine == nullptr || !engine->view || engine->rootInstalled || rootUrl == nullptr) return false;
@@ -29,14 +58,8 @@ bool runApp(void* engineContext, const char* rootUrl) {
     return false;
   }
   engine->rootInstalled = true;
+  new KeepAboveFollower(*engine, *view->rootObject());
   return true;
-}
-
-void setKeepAbove(void* engineContext, bool above) {
-  auto* engine = static_cast<SqEngine_*>(engineContext);
-  if (engine == nullptr) return;
-  engine->keepAbove = above ? 1 : 0;
-  platform::keepAbove(*engine, above);
 }
 
 }  // namespace
@@ -63,7 +86,7 @@ SqViewController_* createViewController(int width, int height, SqEngine_* engine
       view, &QQuickWindow::frameSwapped, engine->frameContext.get(), [engine] { engine->frameSwapped(); },
       Qt::QueuedConnection);
 
-  const SqAppLaunch launch{engine, &runApp, &setKeepAbove};
+  const SqAppLaunch launch{engine, &runApp};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
     controller->view.reset();
@@ -124,3 +147,5 @@ void SqEngine_::frameDrawn() {
   nextFrameUserData = nullptr;
   if (callback != nullptr) callback(userData);
 }
+
+#include "view.moc"

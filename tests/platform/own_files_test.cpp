@@ -122,7 +122,7 @@ const std::string kVerdictKey = "qt 6.4.2 1234:5678";
 
 std::vector<KeptFile> keptFiles() {
   return {
-      KeptFile{"Settings", "settings.json", [] { return kSettings; }, std::size_t(maxSettingsFileSize), &readSettings,
+      KeptFile{"Settings", "settings.json", [] { return kSettings; }, std::size_t(kMaxSettingsFileSize), &readSettings,
                &writeSettings, [](const QString& path) { return readBytes(path) == R"({"sq.pref.isDarkMode":false})"; },
                false},
       KeptFile{"Placement", "window.json",

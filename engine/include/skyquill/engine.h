@@ -150,20 +150,23 @@ SQ_ENGINE_API int SqRunEventLoop(void);
 // --- Between the engine and the application library -----------------------
 
 // Handed to the application's entry routine. The application builds its root
-// and gives it to the engine through runApp; besides that it can only ask,
-// through setKeepAbove, that its window stay on top.
+// and gives it to the engine through runApp; all else it asks of its window
+// it states in properties of the root, which the engine follows.
 typedef struct SqAppLaunch {
   void* engineContext;
   // Puts the root component at rootUrl (a QML file URL) into the view.
-  // Returns false when the component cannot be created. A text property
-  // "firstLookKey" of the root names what its first frame's look depends on
-  // besides the program's files and Qt's settings (a stored theme, say): a
-  // first frame kept from an earlier start is shown only for the same key.
+  // Returns false when the component cannot be created. Two properties of
+  // the root are read by the engine:
+  // - a text property "firstLookKey" names what its first frame's look
+  //   depends on besides the program's files and Qt's settings (a stored
+  //   theme, say): a first frame kept from an earlier start is shown only
+  //   for the same key;
+  // - a bool property "keepAbove" asks that the window stay above all other
+  //   windows while it holds: from the first showing when it holds as the
+  //   root is made, and on every change. The engine applies it to the
+  //   top-level window that holds the view: its own on Linux, the host's on
+  //   Windows (SqEngineSetKeepAboveCallback).
   bool (*runApp)(void* engineContext, const char* rootUrl);
-  // Asks that the application's window stay above all other windows, or no
-  // longer. The engine applies it to the top-level window that holds the
-  // view: its own on Linux, the host's on Windows.
-  void (*setKeepAbove)(void* engineContext, bool above);
 } SqAppLaunch;
 
 // Name of the default entry routine that the engine resolves in the
