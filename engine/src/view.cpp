@@ -3,6 +3,7 @@
 // host asks for and the frames it is told of.
 #include "handles.h"
 #include "renderer_fallback.h"
+#include "start_failure.h"
 
 #include <QMetaProperty>
 #include <QQmlProperty>
@@ -54,6 +55,7 @@ bool runApp(void* engineContext, const char* rootUrl) {
   if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {
     for (const QQmlError& error : view->errors()) std::cerr << qPrintable(error.toString()) << '\n';
     std::cerr.flush();
+    setStartFailure(describeQmlFailure(view->errors()));
     view->setSource(QUrl());
     return false;
   }
@@ -65,7 +67,9 @@ bool runApp(void* engineContext, const char* rootUrl) {
 }  // namespace
 
 SqViewController_* createViewController(int width, int height, SqEngine_* engine) {
+  // What made the engine fail stays the reason.
   if (engine == nullptr) return nullptr;
+  startFailure().clear();
   auto controller = std::make_unique<SqViewController_>();
   controller->engine = engine;
   engine->qml = std::make_unique<QQmlEngine>();
@@ -89,6 +93,8 @@ SqViewController_* createViewController(int width, int height, SqEngine_* engine
   const SqAppLaunch launch{engine, &runApp};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
+    if (startFailure().empty())
+      setStartFailure(QStringLiteral("the application did not start (its entry routine returned %1)").arg(entryResult));
     controller->view.reset();
     destroyEngine(engine);
     return nullptr;

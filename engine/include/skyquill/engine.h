@@ -81,6 +81,18 @@ SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameC
 // Reads the system's installed fonts again.
 SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine);
 
+// Why the latest SqEngineCreate or SqViewControllerCreate gave nothing, as a
+// pilot can act on it: the file that is missing or damaged, or else what
+// failed; one line of UTF-8. Empty after one that succeeded, and valid until
+// the next of those calls.
+SQ_ENGINE_API const char* SqLastStartFailure(void);
+
+// The colour the view's content lies on (0xRRGGBB), as its first frame will
+// show it: the application root's "pageColour" when it has one, else the
+// view's own background colour. Lets the host paint its window in that
+// colour until the first frame is on screen.
+SQ_ENGINE_API uint32_t SqViewControllerGetPageColour(SqViewControllerRef controller);
+
 // Makes the engine's own output follow the process's standard output and
 // error as they are now (after a host reopened them on a console).
 SQ_ENGINE_API void SqResyncOutputStreams(void);
