@@ -117,7 +117,7 @@ class Display:
 class Program:
     """One start of the staged program with the test's settings folder."""
 
-    def __init__(self, display, config_home, cache_home, backend="software"):
+    def __init__(self, display, config_home, cache_home, backend="software", **environment):
         self.display = display
         env = dict(display.env, XDG_CONFIG_HOME=config_home, XDG_CACHE_HOME=cache_home,
                    QT_QUICK_BACKEND=backend,
@@ -126,6 +126,8 @@ class Program:
                    DBUS_SESSION_BUS_ADDRESS="disabled:",
                    # Nothing listens there: no request leaves this machine.
                    SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9", SKYQUILL_USAGE_URL="http://127.0.0.1:9")
+        env.update(environment)
+        self.env = env
         self.process = subprocess.Popen([os.path.join(STAGE, "skyquill")], cwd=STAGE, env=env)
         # A start under the sanitizers beside other suites can take many seconds.
         found = wait_for(lambda: display.run(["xdotool", "search", "--onlyvisible", "--name", "^skyquill$"]).split(),
