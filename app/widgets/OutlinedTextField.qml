@@ -52,6 +52,8 @@ TextInput {
         value: control
     }
 
+    // The pointer over a field shows as the text cursor; the border keeps
+    // its colour, so that passing over the fields draws no frame.
     HoverHandler {
         id: pointer
         cursorShape: Qt.IBeamCursor
@@ -64,8 +66,7 @@ TextInput {
         color: "transparent"
         radius: 4
         border.width: control.activeFocus ? 2 : 1
-        border.color: control.activeFocus ? Themes.colors.accent
-                    : control.hovered && !control.readOnly ? Themes.colors.secondaryText : Themes.colors.hintText
+        border.color: control.activeFocus ? Themes.colors.accent : Themes.colors.hintText
     }
 
     Text {

@@ -302,68 +302,8 @@ TEST_F(FirstLookCache, SpoiltFramesAreRefused) {
   }
 }
 
-// What lies at the frame's name when it is not a frame of the user's own:
-// nothing is read through it, nothing is written through it, nothing waits.
-TEST_F(FirstLookCache, LeavesAloneWhatIsNotItsOwnRegularFile) {
-  const FirstLookSlot kept = slot();
-  store(kept, frame(Qt::darkGreen));
-  const QByteArray good = readFile(kept.file);
-  const QString goodCopy = cacheHome_.filePath(QStringLiteral("good-frame"));
-  writeFile(goodCopy, good);
-  const QString notes = cacheHome_.filePath(QStringLiteral("notes.txt"));
-  writeFile(notes, "26 bytes of a pilot's notes");
-  const QByteArray path = QFile::encodeName(kept.file);
-
-  struct Occupant {
-    const char* what;
-    std::function<void()> make;
-    std::function<void()> expectUntouched;
-  };
-  const Occupant occupants[] = {
-      {"a link to a valid frame", [&] { ASSERT_EQ(::symlink(QFile::encodeName(goodCopy), path), 0); },
-       [&] {
-         EXPECT_TRUE(QFileInfo(kept.file).isSymLink());
-         EXPECT_EQ(readFile(goodCopy), good);
-       }},
-      {"a link to the pilot's notes", [&] { ASSERT_EQ(::symlink(QFile::encodeName(notes), path), 0); },
-       [&] {
-         EXPECT_TRUE(QFileInfo(kept.file).isSymLink());
-         EXPECT_EQ(readFile(notes), QByteArray("26 bytes of a pilot's notes"));
-       }},
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path, 0600), 0); },
-       [&] {
-         struct stat status {};
-         ASSERT_EQ(::lstat(path, &status), 0);
-         EXPECT_TRUE(S_ISFIFO(status.st_mode));
-       }},
-      {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(kept.file)); }, [&] { EXPECT_TRUE(QFileInfo(kept.file).isDir()); }},
-  };
-  for (const Occupant& occupant : occupants) {
-    SCOPED_TRACE(occupant.what);
-    QFile::remove(kept.file);
-    QDir(kept.file).removeRecursively();
-    occupant.make();
-    // In a thread of its own, so that a read that blocks fails the test
-    // instead of hanging it: a writer opened afterwards releases it.
-    auto loaded = std::async(std::launch::async, [&] { return loadFirstLook(kept, pixelSize()); });
-    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-      ADD_FAILURE() << "reading the frame blocked";
-      const int writer = ::open(path, O_WRONLY | O_NONBLOCK);
-      if (writer >= 0) ::close(writer);
-    }
-    EXPECT_TRUE(loaded.get().isNull());
-    auto stored = std::async(std::launch::async, [&] { store(kept, frame(Qt::red)); });
-    if (stored.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-      ADD_FAILURE() << "writing the frame blocked";
-      const int reader = ::open(path, O_RDONLY | O_NONBLOCK);
-      stored.wait();
-      if (reader >= 0) ::close(reader);
-    }
-    occupant.expectUntouched();
-  }
-  QFile::remove(kept.file);
-  QDir(kept.file).removeRecursively();
-}
+// What else may lie at the frame's name is in tests/platform (every file
+// the program keeps, against every hostile kind).
 
 // Run as root with another user's folder as the cache: nothing is written
 // into it, and nothing kept there is shown.
