@@ -21,6 +21,10 @@ Item {
     }
     // The engine keeps the first frame for the next start under this key.
     readonly property string firstLookKey: appState.context.darkMode ? "dark" : "light"
+    // The engine keeps the window above all others while this holds: from
+    // its first showing when the stored choice says so, and after each click
+    // on the pin.
+    readonly property bool keepAbove: appState.context.keepOnTop
     Accessible.name: appState.title
 
     // The background colour, painted here once for every screen: the screens

@@ -11,26 +11,15 @@
 namespace skyquill {
 namespace {
 
-const SqAppLaunch* engineLaunch = nullptr;
-bool uiStarted = false;
-// The launch record lives only while the entry routine runs; what is needed
-// later is kept here.
-void* engineContext = nullptr;
-void (*engineKeepAbove)(void*, bool) = nullptr;
-
 constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/IFRClearanceApp.qml";
 
+// The engine that launched the application, while startApplication runs:
+// the launch record lives no longer. What the application asks of its window
+// later it states in its root's properties (IFRClearanceApp.qml).
+const SqAppLaunch* runningLaunch = nullptr;
+bool uiStarted = false;
+
 }  // namespace
-
-void setEngineLaunch(const SqAppLaunch* launch) {
-  engineLaunch = launch;
-  engineContext = launch != nullptr ? launch->engineContext : nullptr;
-  engineKeepAbove = launch != nullptr ? launch->setKeepAbove : nullptr;
-}
-
-void keepWindowAbove(bool above) {
-  if (engineKeepAbove != nullptr) engineKeepAbove(engineContext, above);
-}
 
 void main() {
   // The text font of the asset folder, so that the screens look the same on
@@ -40,15 +29,17 @@ void main() {
   QGuiApplication::setFont(font);
   // The one supported locale; the toolkit's own texts are English.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  if (engineLaunch != nullptr && engineLaunch->runApp != nullptr)
-    uiStarted = engineLaunch->runApp(engineLaunch->engineContext, kRootUrl);
+  if (runningLaunch != nullptr && runningLaunch->runApp != nullptr)
+    uiStarted = runningLaunch->runApp(runningLaunch->engineContext, kRootUrl);
+}
+
+int startApplication(const SqAppLaunch* launch) {
+  registerPlatformBackends();
+  runningLaunch = launch;
+  uiStarted = false;
+  main();
+  runningLaunch = nullptr;
+  return uiStarted ? 0 : 1;
 }
 
 }  // namespace skyquill
-
-int skyquill::startApplication(const SqAppLaunch* launch) {
-  skyquill::registerPlatformBackends();
-  skyquill::setEngineLaunch(launch);
-  skyquill::main();
-  return skyquill::uiStarted ? 0 : 1;
-}

@@ -4,19 +4,21 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
 
+class SettingsStore;
+
 // State of the application root, alive for the whole run: the context handed
 // to every screen, which holds the dark-mode and keep-on-top flags, and what
-// loads and stores them.
-class IFRClearanceAppState : public QObject, public QQmlParserStatus {
+// loads and stores them. It is made with the stored flags already read, so
+// that the first frame is in the stored theme and the window is kept on top
+// from its first showing.
+class IFRClearanceAppState : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(skyquill::ScreenContext* context READ context CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
 
@@ -30,19 +32,14 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   ScreenContext* context() const { return context_; }
   static QString title() { return QStringLiteral("Skyquill"); }
 
-  void classBegin() override {}
-  // The start hook: the store loads in the background. The state is created
-  // with the flag already read from the settings file, so that the first
-  // frame is in the stored theme.
-  void componentComplete() override;
-
  private:
-  QCoro::Task<> _loadDarkModeSetting();
+  void loadStoredChoices();
+  QCoro::Task<> _loadStoredChoices();
+  void takeStoredChoices(const SettingsStore& store);
   void _toggleDarkMode();
   QCoro::Task<> _saveDarkModeSetting(bool value);
   void _toggleKeepOnTop();
   QCoro::Task<> _saveKeepOnTopSetting(bool value);
-  void setKeepOnTop(bool keep);
 
   // Holds the two flags: the screens read them there.
   ScreenContext* context_;

@@ -3,6 +3,7 @@
 // its entry routine, which hands its root component back (view.cpp).
 #include "handles.h"
 #include "renderer_fallback.h"
+#include "start_failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,7 @@ RendererCheck& rendererCheck() {
 }
 
 SqEngine_* createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
+  startFailure().clear();
   if (bundle == nullptr) return nullptr;
   auto engine = std::make_unique<SqEngine_>();
   if (QGuiApplication::instance() == nullptr) {
@@ -54,6 +56,11 @@ SqEngine_* createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
     engine->appLibraryPath = resolveAgainstExecutable(platform::fromPathChars(bundle->appLibraryPath));
     engine->appLibrary.setFileName(engine->appLibraryPath);
     if (engine->appLibraryPath.isEmpty() || !engine->appLibrary.load()) {
+      // Qt leaves the system's insert for the file unfilled.
+      QString why = engine->appLibrary.errorString();
+      why.replace(QStringLiteral("%1"), shownPath(engine->appLibraryPath));
+      setStartFailure(
+          QStringLiteral("the file %1 could not be loaded (%2)").arg(shownPath(engine->appLibraryPath), why));
       destroyEngine(engine.release());
       return nullptr;
     }
@@ -62,6 +69,8 @@ SqEngine_* createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
                                      : QByteArray(SQ_APP_DEFAULT_ENTRY);
     engine->entry = reinterpret_cast<SqAppEntry>(engine->appLibrary.resolve(entryName.constData()));
     if (engine->entry == nullptr) {
+      setStartFailure(QStringLiteral("the file %1 is not Skyquill's application library (it has no %2)")
+                          .arg(shownPath(engine->appLibraryPath), QString::fromLatin1(entryName)));
       destroyEngine(engine.release());
       return nullptr;
     }

@@ -4,6 +4,8 @@
 #include "handles.h"
 #include "platform.h"
 
+#include "platform/shader_cache.h"
+
 #include <QDir>
 #include <QLibraryInfo>
 #include <QScreen>
@@ -179,6 +181,9 @@ void followPlacement(SqViewController_* controller) {
 std::unique_ptr<QGuiApplication> startApplication() {
   QByteArray platform;
   if (!platformAvailable(platform)) return nullptr;
+  // Before Qt loads the graphics driver: on a full disk its shader cache
+  // would crash every OpenGL start.
+  skyquill::platform::keepShaderCacheOffWhenDiskIsShort();
   ApplicationArguments& arguments = applicationArguments();
   arguments.askForPlatform(platform);
   handlerBeforePlatformStart() = qInstallMessageHandler(&exitOnFatalPlatformFailure);

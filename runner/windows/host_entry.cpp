@@ -48,7 +48,7 @@ int RunHost(const wchar_t* engineLibrary) {
     window.KeepPlacementIn(*placementFile);
   }
   if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(kDefaultWidth, kDefaultHeight))) {
-    ReportStartFailure(DescribeWindowFailure(bundle));
+    ReportStartFailure(DescribeWindowFailure(bundle, window.StartFailure()));
     return 1;
   }
   window.SetQuitWhenClosed(true);

@@ -80,6 +80,7 @@ bool HostWindow::OnWindowCreated() {
 
   if (!viewController_) {
     std::cerr << "Failed to create view controller." << std::endl;
+    startFailure_ = SqLastStartFailure();
     return false;
   }
 

@@ -33,6 +33,10 @@ class HostWindow : public Win32Window {
   // Shows the window as it was left: maximized or in its normal state.
   void ShowAsLeft();
 
+  // After a Create that made no view: why the engine gave none (UTF-8),
+  // empty when it did not say.
+  const std::string& StartFailure() const { return startFailure_; }
+
  protected:
   LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
   bool OnWindowCreated() override;
@@ -55,4 +59,5 @@ class HostWindow : public Win32Window {
   std::wstring placementFile_;
   bool showMaximized_ = false;
   bool shown_ = false;
+  std::string startFailure_;
 };

@@ -26,6 +26,7 @@
 #include "first_look_cache.h"
 #include "kept_placement_file.h"
 #include "platform/own_files.h"
+#include "platform/renderer_verdict.h"
 #include "settings/settings_backends.h"
 #include "settings/settings_file_reading.h"
 #include "settings/settings_store.h"
@@ -117,9 +118,11 @@ QByteArray validFrame() {
   return readBytes(path);
 }
 
+const std::string kVerdictKey = "qt 6.4.2 1234:5678";
+
 std::vector<KeptFile> keptFiles() {
   return {
-      KeptFile{"Settings", "settings.json", [] { return kSettings; }, std::size_t(maxSettingsFileSize), &readSettings,
+      KeptFile{"Settings", "settings.json", [] { return kSettings; }, std::size_t(kMaxSettingsFileSize), &readSettings,
                &writeSettings, [](const QString& path) { return readBytes(path) == R"({"sq.pref.isDarkMode":false})"; },
                false},
       KeptFile{"Placement", "window.json",
@@ -135,6 +138,19 @@ std::vector<KeptFile> keptFiles() {
                  return true;
                },
                [](const QString& path) { return frameIs(path, Qt::red); }, true},
+      KeptFile{"RendererVerdict", "direct3d11-fault",
+               [] { return QByteArray::fromStdString(kVerdictKey + "\nno Direct3D 11 device\n"); },
+               platform::kLargestRendererVerdict,
+               [](const QString& path) {
+                 return platform::readRendererVerdict(native(path), kVerdictKey) == "no Direct3D 11 device";
+               },
+               [](const QString& path) {
+                 return platform::writeRendererVerdict(native(path), kVerdictKey, "its shaders do not compile");
+               },
+               [](const QString& path) {
+                 return platform::readRendererVerdict(native(path), kVerdictKey) == "its shaders do not compile";
+               },
+               true},
   };
 }
 

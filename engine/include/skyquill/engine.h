@@ -81,6 +81,18 @@ SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameC
 // Reads the system's installed fonts again.
 SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine);
 
+// Why the latest SqEngineCreate or SqViewControllerCreate gave nothing, as a
+// pilot can act on it: the file that is missing or damaged, or else what
+// failed; one line of UTF-8. Empty after one that succeeded, and valid until
+// the next of those calls.
+SQ_ENGINE_API const char* SqLastStartFailure(void);
+
+// The colour the view's content lies on (0xRRGGBB), as its first frame will
+// show it: the application root's "pageColour" when it has one, else the
+// view's own background colour. Lets the host paint its window in that
+// colour until the first frame is on screen.
+SQ_ENGINE_API uint32_t SqViewControllerGetPageColour(SqViewControllerRef controller);
+
 // Makes the engine's own output follow the process's standard output and
 // error as they are now (after a host reopened them on a console).
 SQ_ENGINE_API void SqResyncOutputStreams(void);
@@ -150,20 +162,23 @@ SQ_ENGINE_API int SqRunEventLoop(void);
 // --- Between the engine and the application library -----------------------
 
 // Handed to the application's entry routine. The application builds its root
-// and gives it to the engine through runApp; besides that it can only ask,
-// through setKeepAbove, that its window stay on top.
+// and gives it to the engine through runApp; all else it asks of its window
+// it states in properties of the root, which the engine follows.
 typedef struct SqAppLaunch {
   void* engineContext;
   // Puts the root component at rootUrl (a QML file URL) into the view.
-  // Returns false when the component cannot be created. A text property
-  // "firstLookKey" of the root names what its first frame's look depends on
-  // besides the program's files and Qt's settings (a stored theme, say): a
-  // first frame kept from an earlier start is shown only for the same key.
+  // Returns false when the component cannot be created. Two properties of
+  // the root are read by the engine:
+  // - a text property "firstLookKey" names what its first frame's look
+  //   depends on besides the program's files and Qt's settings (a stored
+  //   theme, say): a first frame kept from an earlier start is shown only
+  //   for the same key;
+  // - a bool property "keepAbove" asks that the window stay above all other
+  //   windows while it holds: from the first showing when it holds as the
+  //   root is made, and on every change. The engine applies it to the
+  //   top-level window that holds the view: its own on Linux, the host's on
+  //   Windows (SqEngineSetKeepAboveCallback).
   bool (*runApp)(void* engineContext, const char* rootUrl);
-  // Asks that the application's window stay above all other windows, or no
-  // longer. The engine applies it to the top-level window that holds the
-  // view: its own on Linux, the host's on Windows.
-  void (*setKeepAbove)(void* engineContext, bool above);
 } SqAppLaunch;
 
 // Name of the default entry routine that the engine resolves in the

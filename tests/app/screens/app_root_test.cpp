@@ -191,7 +191,11 @@ TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   app_->settle();
   expectKept(true);
 
+  // Kept on top from the first showing: the stored choice is in force before
+  // any event has run, not once a background load has caught up.
   start();
+  EXPECT_TRUE(app_->keptAboveAtFirstBuild());
+  EXPECT_EQ(app_->keptAboveAtFirstShowing(), std::optional<bool>(true));
   expectKept(true);
   app_->click("keepOnTopButton");
   expectKept(false);

@@ -134,8 +134,8 @@ TEST_F(SettingsFolderTest, ASymlinkToARegularFileIsFollowed) {
 // every choice stored in it.
 TEST_F(SettingsFolderTest, AWriteNeverMakesTheFileLargerThanTheLoadTakes) {
   const QByteArray head = R"({"sq.pref.isDarkMode":false,"x":")";
-  const QByteArray content = head + QByteArray(maxSettingsFileSize - head.size() - 2, 'A') + "\"}";
-  ASSERT_EQ(content.size(), maxSettingsFileSize);
+  const QByteArray content = head + QByteArray(kMaxSettingsFileSize - head.size() - 2, 'A') + "\"}";
+  ASSERT_EQ(content.size(), kMaxSettingsFileSize);
   writeFile(content);
   SettingsStore& store = loadedStore();
   StdoutCapture capture;
