@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
@@ -8,7 +7,8 @@ ScreenScaffold {
     id: screen
     objectName: "comparisonPage"
 
-    property ScreenContext context
+    // Handed over by whoever opens the screen: the root, or the screen before.
+    required property ScreenContext context
     property var expected
     readonly property alias screenState: screenState
 
@@ -25,18 +25,18 @@ ScreenScaffold {
     }
     trailing: [
         KeepOnTopButton {
-            kept: screen.context ? screen.context.keepOnTop : false
+            kept: screen.context.keepOnTop
             onClicked: screen.context.toggleKeepOnTop()
         },
         ThemeButton {
-            dark: screen.context ? screen.context.darkMode : false
+            dark: screen.context.darkMode
             onClicked: screen.context.toggleDarkMode()
         }
     ]
 
     Card {
         objectName: "listeningHint"
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         Label {
             anchors.left: parent.left
             anchors.right: parent.right
@@ -47,26 +47,22 @@ ScreenScaffold {
         }
     }
 
-    // Below 900 wide the expected card gives way: each expected value
+    // In a narrow window the expected card gives way: each expected value
     // stands above its actual field instead.
-    readonly property bool narrow: width < 900
-
-    RowLayout {
+    Row {
         id: cardRow
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         spacing: 16
 
         Card {
             objectName: "expectedCard"
             visible: !screen.narrow
-            Layout.preferredWidth: (screen.bodyWidth - cardRow.spacing) / 2
-            Layout.alignment: Qt.AlignTop
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
+            width: Math.round((screen.bodyWidth - cardRow.spacing) / 2)
+            Column {
+                width: parent.width
                 spacing: 16
                 Label { objectName: "expectedHeading"; text: "Expected"; font.pixelSize: 22; font.bold: true }
-                Divider { Layout.fillWidth: true }
+                Divider { width: parent.width }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimit"
                     label: "Clearance Limit"
@@ -92,14 +88,12 @@ ScreenScaffold {
 
         Card {
             objectName: "actualCard"
-            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.spacing) / 2
-            Layout.alignment: Qt.AlignTop
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
+            width: screen.narrow ? screen.bodyWidth : screen.bodyWidth - cardRow.spacing - Math.round((screen.bodyWidth - cardRow.spacing) / 2)
+            Column {
+                width: parent.width
                 spacing: 16
                 Label { objectName: "actualHeading"; text: "Clearance"; font.pixelSize: 22; font.bold: true }
-                Divider { Layout.fillWidth: true }
+                Divider { width: parent.width }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimitAbove"
                     visible: screen.narrow
@@ -173,7 +167,7 @@ ScreenScaffold {
     RaisedButton {
         id: proceedButton
         objectName: "proceedButton"
-        Layout.alignment: Qt.AlignHCenter
+        anchors.horizontalCenter: parent.horizontalCenter
         text: "Proceed to Readback page"
         font.capitalization: Font.MixedCase
         Accessible.name: text

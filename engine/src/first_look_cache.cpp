@@ -241,7 +241,7 @@ QString firstLookCacheFolder() {
   // A relative $XDG_CACHE_HOME is ignored, as the base directory rules say.
   QString base = qEnvironmentVariable("XDG_CACHE_HOME");
   if (!QDir::isAbsolutePath(base)) {
-    const std::optional<std::filesystem::path> home = platform::homeFolder();
+    const std::optional<std::filesystem::path> home = skyquill::platform::homeFolder();
     if (!home) return {};
     base = QDir(QFile::decodeName(home->c_str())).filePath(QStringLiteral(".cache"));
   }
@@ -312,10 +312,10 @@ QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize) {
   if (frame.isNull() || frame.bytesPerLine() != qsizetype{width} * 4) return {};
   std::array<char, kHeaderBytes> headerBytes{};
   // Never through a link, never waiting for a FIFO's writer.
-  const platform::FileRead read = platform::readOwnFileExactly(
+  const skyquill::platform::FileRead read = skyquill::platform::readOwnFileExactly(
       nativePath(slot.file),
       {std::span<char>(headerBytes), std::span<char>(reinterpret_cast<char*>(frame.bits()), std::size_t(pixelBytes))});
-  if (read.outcome != platform::ReadOutcome::kRead) return {};
+  if (read.outcome != skyquill::platform::ReadOutcome::kRead) return {};
   const Header header = decodeHeader(headerBytes.data());
   if (header.magic != kMagic || header.width != width || header.height != height || header.bytesPerLine != width * 4 ||
       header.key != slot.key || header.checksum != contentChecksum(frame.constBits(), pixelBytes))
@@ -341,10 +341,10 @@ void storeFirstLook(const FirstLookSlot& slot, const QImage& frame) {
     const QByteArray headerBytes = encodeHeader(header);
     // The cache folder is private, as the base directory rules say. What
     // else lies at the frame's name is replaced, never written through.
-    if (!platform::makeOwnFolder(nativePath(folder))) return;
+    if (!skyquill::platform::makeOwnFolder(nativePath(folder))) return;
     const std::size_t bytes = std::size_t(headerBytes.size()) + std::size_t(opaque.sizeInBytes());
     // A cache: made again when a crash loses it, so not forced to the disk.
-    platform::replaceOwnFile(
+    skyquill::platform::replaceOwnFile(
         nativePath(slot.file),
         {std::string_view(headerBytes.constData(), std::size_t(headerBytes.size())),
          std::string_view(reinterpret_cast<const char*>(opaque.constBits()), std::size_t(opaque.sizeInBytes()))},

@@ -194,12 +194,12 @@ std::filesystem::path nativePath(const QString& path) {
 // The remembered fault for this key, or empty.
 QString rememberedFault(const QString& file, const QByteArray& key) {
   if (file.isEmpty()) return {};
-  return QString::fromStdString(platform::readRendererVerdict(nativePath(file), key.toStdString()));
+  return QString::fromStdString(skyquill::platform::readRendererVerdict(nativePath(file), key.toStdString()));
 }
 
 void remember(const QString& file, const QByteArray& key, const QString& fault) {
   if (file.isEmpty()) return;
-  platform::writeRendererVerdict(nativePath(file), key.toStdString(), fault.toStdString());
+  skyquill::platform::writeRendererVerdict(nativePath(file), key.toStdString(), fault.toStdString());
 }
 
 #endif
@@ -233,8 +233,8 @@ void RendererCheck::settle() {
   if (!remembered_.isEmpty()) {
     // The fault comes from a file: no byte of it reaches the console as it is.
     std::cerr << "Direct3D 11 could not draw at an earlier start ("
-              << platform::printableText(remembered_.toStdString()) << "); drawing with the software renderer."
-              << std::endl;
+              << skyquill::platform::printableText(remembered_.toStdString())
+              << "); drawing with the software renderer." << std::endl;
 #ifdef _WIN32
     // Tried again once the start is over, so that a system that can draw
     // now gets Direct3D 11 back from its next start on.

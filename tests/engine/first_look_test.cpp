@@ -73,14 +73,17 @@ QProcessEnvironment hostEnvironment(const QString& display, const QString& confi
 // One start of the host under frame_watch: what it reported, as name=value
 // (probe_look once for every change of the probed pixel).
 // A start that is to draw nothing passes `expectDrawn` false.
+// `wrapper` is a command that the watch runs under (its program first).
 QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, const char* probe = kProbe,
-                                      bool expectDrawn = true) {
+                                      bool expectDrawn = true, QStringList wrapper = {}) {
   QProcess watch;
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  watch.start(QStringLiteral(SKYQUILL_FRAME_WATCH),
-              {QStringLiteral("--stop-after-ms"), QStringLiteral("2500"), QStringLiteral("--probe"),
-               QString::fromLatin1(probe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
+  QStringList command = wrapper;
+  command << QStringLiteral(SKYQUILL_FRAME_WATCH) << QStringLiteral("--stop-after-ms") << QStringLiteral("2500")
+          << QStringLiteral("--probe") << QString::fromLatin1(probe) << QStringLiteral("--")
+          << QStringLiteral(SKYQUILL_HOST_PROGRAM);
+  watch.start(command.takeFirst(), command);
   QMultiMap<QString, QString> seen;
   const bool finished = watch.waitForFinished(30000);
   if (!finished) {
@@ -246,6 +249,32 @@ TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsReplacedNeverWrittenThrough) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == notesText) << "written through the link";
   }
+}
+
+// The cache folder on a full disk: an OpenGL start still opens and draws
+// (Mesa's shader cache, which would write there through a mapping and die of
+// SIGBUS, is kept off). Run as root: the disk is a full tmpfs mounted in a
+// mount namespace of the start's own.
+TEST(HostOnAFullDisk, AnOpenGlStartStillDraws) {
+  if (::geteuid() != 0 ||
+      QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "needs root for a mount namespace";
+  XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");
+  // Mesa's cache where a user's would be: in the cache folder.
+  environment.remove(QStringLiteral("MESA_SHADER_CACHE_DIR"));
+  environment.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
+  const QString fillTheDisk = QStringLiteral(
+      "mount -t tmpfs -o size=4m tmpfs \"$0\" && { dd if=/dev/zero of=\"$0/filler\" bs=64k 2>/dev/null; exec \"$@\"; "
+      "}");
+  const QMultiMap<QString, QString> seen =
+      watchHost(environment, kProbe, true,
+                {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                 fillTheDisk, cacheHome.path()});
+  expectDrawnFromTheMapOn(seen, kLightTopBar);
 }
 
 // The stored theme changed since the frame was kept (the pilot toggled it
