@@ -277,6 +277,35 @@ TEST(HostOnAFullDisk, AnOpenGlStartStillDraws) {
   expectDrawnFromTheMapOn(seen, kLightTopBar);
 }
 
+// A stored SimBrief pilot ID shows on the first screen: no frame of it is
+// kept, and the frame kept before it was stored goes, so that an ID never
+// stays in the cache folder once erased. Without the ID frames are kept
+// again.
+TEST(HostFirstLookCache, NoFrameOfAStoredPilotIdIsKept) {
+  XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
+  const QProcessEnvironment environment =
+      hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+  const auto storeSettings = [&](const QByteArray& content) {
+    QFile file(configHome.filePath(QStringLiteral("skyquill/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  };
+  watchHost(environment);
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 1);
+  storeSettings(R"({"sq.pref.simbrief_id":"424242"})");
+  for (int start = 0; start < 2; ++start) {
+    expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
+    EXPECT_EQ(keptFirstLooks(cacheHome.path()), QStringList()) << "start " << start;
+  }
+  storeSettings("{}");
+  watchHost(environment);
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 1);
+}
+
 // The stored theme changed since the frame was kept (the pilot toggled it
 // in the last run): the kept frame of the other theme is never shown.
 TEST(HostFirstLookCache, FrameOfTheOtherThemeIsNotShown) {
