@@ -8,7 +8,8 @@ ScreenScaffold {
     id: screen
     objectName: "comparisonPage"
 
-    property ScreenContext context
+    // Handed over by whoever opens the screen: the root, or the screen before.
+    required property ScreenContext context
     property var expected
     readonly property alias screenState: screenState
 
@@ -25,11 +26,11 @@ ScreenScaffold {
     }
     trailing: [
         KeepOnTopButton {
-            kept: screen.context ? screen.context.keepOnTop : false
+            kept: screen.context.keepOnTop
             onClicked: screen.context.toggleKeepOnTop()
         },
         ThemeButton {
-            dark: screen.context ? screen.context.darkMode : false
+            dark: screen.context.darkMode
             onClicked: screen.context.toggleDarkMode()
         }
     ]
@@ -47,10 +48,8 @@ ScreenScaffold {
         }
     }
 
-    // Below 900 wide the expected card gives way: each expected value
+    // In a narrow window the expected card gives way: each expected value
     // stands above its actual field instead.
-    readonly property bool narrow: width < 900
-
     RowLayout {
         id: cardRow
         Layout.fillWidth: true

@@ -9,7 +9,8 @@ ScreenScaffold {
     id: screen
     objectName: "expectationInputPage"
 
-    property ScreenContext context
+    // Handed over by whoever opens the screen: the root, or the screen before.
+    required property ScreenContext context
     readonly property alias screenState: screenState
 
     ExpectationInputPageState {
@@ -20,18 +21,16 @@ ScreenScaffold {
 
     trailing: [
         KeepOnTopButton {
-            kept: screen.context ? screen.context.keepOnTop : false
+            kept: screen.context.keepOnTop
             onClicked: screen.context.toggleKeepOnTop()
         },
         ThemeButton {
-            dark: screen.context ? screen.context.darkMode : false
+            dark: screen.context.darkMode
             onClicked: screen.context.toggleDarkMode()
         }
     ]
 
-    // Side by side from 900 wide, one above the other below.
-    readonly property bool narrow: width < 900
-
+    // Side by side in a wide window, one above the other in a narrow one.
     GridLayout {
         id: cardRow
         Layout.fillWidth: true

@@ -8,7 +8,8 @@ ScreenScaffold {
     id: screen
     objectName: "finalClearanceDisplay"
 
-    property ScreenContext context
+    // Handed over by whoever opens the screen: the root, or the screen before.
+    required property ScreenContext context
     property var clearance
     readonly property alias screenState: screenState
 

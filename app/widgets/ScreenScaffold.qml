@@ -21,6 +21,9 @@ Item {
     readonly property alias availableHeight: body.height
     // Holds the focus when it has left every control.
     readonly property alias spareFocus: spareFocusItem
+    // Below this width a screen stacks its cards and fields in one column.
+    readonly property int narrowBelow: 900
+    readonly property bool narrow: width < narrowBelow
 
     Accessible.role: Accessible.PageTab
 

@@ -195,7 +195,10 @@ struct Size {
   QSize size;
   bool narrow;
 };
-const Size kSizes[] = {{{420, 480}, true}, {{600, 700}, true}, {{1280, 720}, false}};
+// The smallest window, a small one, either side of the narrow-layout
+// breakpoint, and the default.
+const Size kSizes[] = {
+    {{420, 480}, true}, {{600, 700}, true}, {{899, 720}, true}, {{900, 720}, false}, {{1280, 720}, false}};
 
 class WindowSizes : public ::testing::TestWithParam<bool> {
  protected:

@@ -8,9 +8,6 @@
 #include <QByteArray>
 #include <QString>
 
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace skyquill::simbrief::testing {
 
 // What fetching and reading a flight plan comes to: the two entries, a
