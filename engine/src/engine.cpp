@@ -94,7 +94,14 @@ void destroyEngine(SqEngine_* engine) {
   // The application library stays loaded: types it registered with Qt may
   // still be referenced until the process ends.
   std::unique_ptr<QGuiApplication> application = std::move(engine->ownedApplication);
+  const bool endsProcess = engine->endsProcess;
   delete engine;
+  // Destroying the application waits for Qt's own threads, such as a name
+  // lookup that hangs for seconds; a process that ends next has no need to.
+  if (endsProcess) {
+    (void)application.release();
+    return;
+  }
   application.reset();
 }
 

@@ -57,6 +57,10 @@ SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameC
   engine->nextFrameUserData = userData;
 }
 
+SQ_ENGINE_API void SqEngineSetEndsProcess(SqEngineRef engine) {
+  if (engine != nullptr) engine->endsProcess = true;
+}
+
 SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine) {
   if (engine == nullptr) return;
   // Dropping the application fonts makes Qt read its font database again,

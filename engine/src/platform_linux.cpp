@@ -241,7 +241,10 @@ SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view) {
 SQ_ENGINE_API void SqViewShow(SqViewRef view) {
   if (view == nullptr) return;
   auto* controller = reinterpret_cast<SqViewController_*>(view);
-  if (!controller->platform.everShown) skyquill::engine::platform::followPlacement(controller);
+  if (!controller->platform.everShown) {
+    skyquill::engine::platform::followPlacement(controller);
+    skyquill::engine::platform::watchWindowDestroyed(*controller);
+  }
   controller->platform.everShown = true;
   if (controller->platform.openMaximized)
     controller->view->showMaximized();

@@ -27,17 +27,17 @@ void restoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWi
   SqScreenWorkAreas(screens.data(), static_cast<int>(screens.size()));
   std::vector<Box> areas;
   for (const SqBox& screen : screens) areas.push_back(Box{screen.left, screen.top, screen.width, screen.height});
-  // The box is the client area; the rule is applied to the window manager's
-  // frame around it, whose title bar is what the pilot takes hold of. The
-  // frame is not known before the window is shown; these are openbox's. A
-  // taller title bar can stick out above a work area by the difference.
-  constexpr int kSide = 1, kTitle = 20, kBottom = 5;
-  const Box frame{kept->normal.left - kSide, kept->normal.top - kTitle, kept->normal.width + 2 * kSide,
-                  kept->normal.height + kTitle + kBottom};
-  const skyquill::host::WindowLimits limits{minimumWidth + 2 * kSide, minimumHeight + kTitle + kBottom, kTitle,
-                                            skyquill::host::kGrabWidth};
-  const Box placed = skyquill::host::PlaceOnWorkAreas(frame, areas, limits);
-  const SqBox box{placed.left + kSide, placed.top + kTitle, placed.width - 2 * kSide, placed.height - kTitle - kBottom};
+  // The box is the client area; the rule is applied to it with the window
+  // manager's title bar above it, which is what the pilot takes hold of.
+  // The frame is not known before the window is shown; this is openbox's
+  // title bar, and a taller one can stick out above a work area by the
+  // difference. The side and bottom borders (a pixel or a few) are left
+  // out, so that a window as wide as its screen stays as wide.
+  constexpr int kTitle = 20;
+  const Box framed{kept->normal.left, kept->normal.top - kTitle, kept->normal.width, kept->normal.height + kTitle};
+  const skyquill::host::WindowLimits limits{minimumWidth, minimumHeight + kTitle, kTitle, skyquill::host::kGrabWidth};
+  const Box placed = skyquill::host::PlaceOnWorkAreas(framed, areas, limits);
+  const SqBox box{placed.left, placed.top + kTitle, placed.width, placed.height - kTitle};
   SqViewSetPlacement(view, &box, kept->maximized);
 }
 

@@ -117,7 +117,7 @@ class Display:
 class Program:
     """One start of the staged program with the test's settings folder."""
 
-    def __init__(self, display, config_home, cache_home, backend="software"):
+    def __init__(self, display, config_home, cache_home, backend="software", **environment):
         self.display = display
         env = dict(display.env, XDG_CONFIG_HOME=config_home, XDG_CACHE_HOME=cache_home,
                    QT_QUICK_BACKEND=backend,
@@ -126,6 +126,8 @@ class Program:
                    DBUS_SESSION_BUS_ADDRESS="disabled:",
                    # Nothing listens there: no request leaves this machine.
                    SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9", SKYQUILL_USAGE_URL="http://127.0.0.1:9")
+        env.update(environment)
+        self.env = env
         self.process = subprocess.Popen([os.path.join(STAGE, "skyquill")], cwd=STAGE, env=env)
         # A start under the sanitizers beside other suites can take many seconds.
         found = wait_for(lambda: display.run(["xdotool", "search", "--onlyvisible", "--name", "^skyquill$"]).split(),
@@ -157,6 +159,14 @@ class Program:
         extents = self.display.run(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"]).split("=")[-1]
         side_left, side_right, title, bottom = (int(value) for value in extents.split(","))
         return left - side_left, top - title, width + side_left + side_right, height + title + bottom
+
+    def titled(self):
+        """The client area with the title bar above it: what the placement
+        keeps on the screen (the frame's thin sides and bottom may stick out)."""
+        left, top, width, height = self.frame()
+        extents = self.display.run(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"]).split("=")[-1]
+        side_left, side_right, _, bottom = (int(value) for value in extents.split(","))
+        return left + side_left, top, width - side_left - side_right, height - bottom
 
     def maximized(self):
         return "_NET_WM_STATE_MAXIMIZED_HORZ" in self.state()
@@ -217,9 +227,8 @@ def first_start(display, config, cache):
               % (backend or "OpenGL", frame))
         check(program.close() == 0, "closed, exit code 0")
         program = Program(display, config, cache, backend)
-        # At most as wide as the screen now, frame included.
-        check(wait_for(lambda: program.frame()[:2] == frame[:2] and program.frame()[2] <= 1280),
-              "next start: at the same place %s (%s)" % (frame, program.frame()))
+        check(wait_for(lambda: program.frame() == frame),
+              "next start: the same frame %s (%s)" % (frame, program.frame()))
         check(program.close() == 0, "closed, exit code 0")
 
 
@@ -237,10 +246,10 @@ def harmful_records(display, config, cache):
                       % (left, top, width, height))
         started = time.monotonic()
         program = Program(display, config, cache)
-        frame = program.frame()
+        frame = program.titled()
         width, height = program.size()
         check(on_screen(frame) and width >= 420 and height >= 480,
-              "%s: opens on the screen, no smaller than 420 x 480 (frame %s, %d x %d, %.1f s)"
+              "%s: opens on the screen, no smaller than 420 x 480 (title bar and client %s, %d x %d, %.1f s)"
               % (name, frame, width, height, time.monotonic() - started))
         check(program.close() == 0, "closed, exit code 0")
 
@@ -248,7 +257,7 @@ def harmful_records(display, config, cache):
         out.write('{ "left": 300, "top": 200, "width": 700, "height": 500,\n  "dpi": 96, "maximized": false }\n')
     program = Program(display, config, cache)
     frame = program.frame()
-    check(frame[2:] == (702, 525) and frame[:2] == (299, 180),
+    check(frame == (299, 180, 702, 525),
           "a record with blanks in its JSON is read: the client at 300,200 700 x 500 (frame %s)" % (frame,))
     check(program.close() == 0, "closed, exit code 0")
 
@@ -280,7 +289,8 @@ def placement(display, config, cache):
     with open(record, "w") as out:
         out.write('{"left":5000,"top":100,"width":900,"height":650,"dpi":96,"maximized":false}')
     program = Program(display, config, cache)
-    left, top, width, height = program.box()
+    left, top, width, height = program.titled()
+    height -= 20
     check((width, height) == (900, 650) and left >= 0 and top >= 0 and left + width <= 1280 and top + height <= 800,
           "a box at x = 5000 opens fully on the screen, at its size (%d,%d %dx%d)" % (left, top, width, height))
     check(program.close() == 0, "closed, exit code 0")

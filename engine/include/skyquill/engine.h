@@ -78,6 +78,13 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller);
 // shows from the moment it appears until its own first frame is on screen.
 SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameCallback callback, void* userData);
 
+// For a host that ends the process as soon as the engine is released (with
+// its view controller): the release still finishes and writes all that the
+// engine and the application have pending, then leaves Qt's own objects to
+// the end of the process, whose destruction would wait for Qt's threads (a
+// name lookup that hangs holds one for seconds).
+SQ_ENGINE_API void SqEngineSetEndsProcess(SqEngineRef engine);
+
 // Reads the system's installed fonts again.
 SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine);
 
@@ -154,9 +161,23 @@ SQ_ENGINE_API void SqViewSetMinimumSize(SqViewRef view, int width, int height);
 // are, of which at most `capacity` are written.
 SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity);
 
-// Runs the event loop until the last window has been closed; returns the
-// loop's exit code.
+// Runs the event loop until the last window has been closed, or the view's
+// window has been destroyed by another program; returns the loop's exit code.
 SQ_ENGINE_API int SqRunEventLoop(void);
+
+// Calls the callback on the thread that runs the event loop each time `fd`
+// has something to read (the callback reads it), until the view controller
+// is released.
+typedef void (*SqReadableCallback)(void* userData);
+SQ_ENGINE_API void SqViewWatchReadable(SqViewRef view, int fd, SqReadableCallback callback, void* userData);
+
+// Closes the view as its close button does; the event loop then ends, also
+// when the view was never shown.
+SQ_ENGINE_API void SqViewClose(SqViewRef view);
+
+// Brings the shown view to the front: out of the minimised state, raised and
+// asked for the focus. Nothing while it is hidden: it opens in front.
+SQ_ENGINE_API void SqViewActivate(SqViewRef view);
 #endif
 
 // --- Between the engine and the application library -----------------------
