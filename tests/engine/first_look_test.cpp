@@ -80,8 +80,13 @@ QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, co
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QStringList command = wrapper;
-  command << QStringLiteral(SKYQUILL_FRAME_WATCH) << QStringLiteral("--stop-after-ms") << QStringLiteral("2500")
-          << QStringLiteral("--probe") << QString::fromLatin1(probe) << QStringLiteral("--")
+  // A start that draws is closed as soon as its content holds still, as a
+  // pilot closes the window (the engine finishes keeping its frame first);
+  // one that is to draw nothing is ended a while after its window appears.
+  command << QStringLiteral(SKYQUILL_FRAME_WATCH) << QStringLiteral("--stop-after-ms")
+          << (expectDrawn ? QStringLiteral("20000") : QStringLiteral("2500"));
+  if (expectDrawn) command << QStringLiteral("--close-when-settled");
+  command << QStringLiteral("--probe") << QString::fromLatin1(probe) << QStringLiteral("--")
           << QStringLiteral(SKYQUILL_HOST_PROGRAM);
   watch.start(command.takeFirst(), command);
   QMultiMap<QString, QString> seen;
@@ -91,6 +96,9 @@ QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, co
     watch.waitForFinished();
   }
   const QByteArray output = watch.readAllStandardOutput();
+  // The placement kept at the close is dropped: every start here opens at
+  // the default size, the one its frame is kept for.
+  QFile::remove(environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/skyquill/window.json"));
   // What the watch saw, for a start that went wrong.
   if (!finished || (expectDrawn && !output.contains("painted_ms=")))
     ADD_FAILURE() << (finished ? "" : "the watch did not end within 30 s; ") << "exit " << watch.exitCode()
