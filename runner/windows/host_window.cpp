@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "single_instance.h"
 #include "window_placement.h"
 
 namespace {
@@ -84,6 +85,8 @@ bool HostWindow::OnWindowCreated() {
     return false;
   }
 
+  // The process ends as soon as the view is released (win_main.cpp).
+  SqEngineSetEndsProcess(engine_);
   AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController_.get())));
 
   SqEngineSetKeepAboveCallback(engine_, KeepAbove, this);
@@ -117,6 +120,31 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     if (SqViewControllerHandleTopLevelWindowProc(viewController_.get(), hwnd, message, wparam, lparam, &result)) {
       return result;
     }
+  }
+
+  // A logoff or shutdown ends the process soon after WM_ENDSESSION returns:
+  // the window closes as its close button does, writing what is pending,
+  // before it returns. WM_QUERYENDSESSION lets the session end.
+  if (message == WM_QUERYENDSESSION) {
+    return TRUE;
+  }
+  if (message == WM_ENDSESSION) {
+    if (wparam != FALSE) {
+      DestroyWindow(hwnd);
+    }
+    return 0;
+  }
+
+  // A later start asks for the window; it opens in front anyway when it is
+  // not yet shown.
+  if (message == ComeToFrontMessage()) {
+    if (IsWindowVisible(hwnd)) {
+      if (IsIconic(hwnd)) {
+        ShowWindow(hwnd, SW_RESTORE);
+      }
+      SetForegroundWindow(hwnd);
+    }
+    return 0;
   }
 
   if (message == WM_GETMINMAXINFO) {
