@@ -52,6 +52,14 @@ HttpReply failure(QNetworkReply::NetworkError error, QString text) {
   return HttpReply{.error = error, .errorText = std::move(text)};
 }
 
+bool isWebScheme(const QUrl& url) {
+  return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+HttpReply unknownSchemeFailure() {
+  return failure(QNetworkReply::ProtocolUnknownError, QStringLiteral("Only http and https addresses are fetched"));
+}
+
 HttpReply reservedHostFailure(const QString& host) {
   return failure(QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found (a reserved name)").arg(host));
 }
@@ -93,6 +101,7 @@ std::shared_ptr<HttpExchanges::Exchange> HttpExchanges::admit() {
 
 QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest request, HttpMethod method, QByteArray body) {
   if (isReservedInvalidHost(request.url().host())) co_return reservedHostFailure(request.url().host());
+  if (!isWebScheme(request.url())) co_return unknownSchemeFailure();
   const std::shared_ptr<Exchange> exchange = admit();
   if (!exchange) co_return std::nullopt;
 
@@ -144,9 +153,7 @@ QCoro::Task<HttpReply> HttpExchanges::follow(std::shared_ptr<Exchange> exchange,
                         QStringLiteral("Too many redirects (more than %1)").arg(kMaxRedirects));
     }
     const QUrl next = request.url.resolved(QUrl::fromEncoded(location));
-    if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) {
-      co_return failure(QNetworkReply::ProtocolUnknownError, QStringLiteral("A redirect to an unknown scheme"));
-    }
+    if (!isWebScheme(next)) co_return unknownSchemeFailure();
     if (request.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http")) {
       co_return failure(QNetworkReply::InsecureRedirectError, QStringLiteral("A redirect from https to http"));
     }

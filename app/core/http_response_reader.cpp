@@ -200,10 +200,13 @@ void HttpResponseReader::readChunked(QByteArrayView& bytes) {
         const qsizetype extension = line_.indexOf(';');
         const QByteArray digits = (extension < 0 ? line_ : line_.first(extension)).trimmed();
         line_.clear();
-        bool ok = false;
-        const qint64 size = digits.size() <= 15 ? digits.toLongLong(&ok, 16) : 0;
         const bool isHex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
         if (digits.isEmpty() || !isHex) return fail(Failure::Malformed);
+        // At most 15 significant digits: no overflow.
+        qsizetype first = 0;
+        while (first < digits.size() - 1 && digits.at(first) == '0') ++first;
+        bool ok = false;
+        const qint64 size = digits.size() - first <= 15 ? digits.sliced(first).toLongLong(&ok, 16) : 0;
         // A chunk announced larger than what the limit leaves fails at once,
         // however many digits its size has.
         if (limits_.maxBodyBytes && (!ok || body_.size() + size > *limits_.maxBodyBytes)) {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
@@ -37,7 +36,7 @@ ScreenScaffold {
 
     Card {
         objectName: "listeningHint"
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         Label {
             anchors.left: parent.left
             anchors.right: parent.right
@@ -50,22 +49,20 @@ ScreenScaffold {
 
     // In a narrow window the expected card gives way: each expected value
     // stands above its actual field instead.
-    RowLayout {
+    Row {
         id: cardRow
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         spacing: 16
 
         Card {
             objectName: "expectedCard"
             visible: !screen.narrow
-            Layout.preferredWidth: (screen.bodyWidth - cardRow.spacing) / 2
-            Layout.alignment: Qt.AlignTop
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
+            width: Math.round((screen.bodyWidth - cardRow.spacing) / 2)
+            Column {
+                width: parent.width
                 spacing: 16
                 Label { objectName: "expectedHeading"; text: "Expected"; font.pixelSize: 22; font.bold: true }
-                Divider { Layout.fillWidth: true }
+                Divider { width: parent.width }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimit"
                     label: "Clearance Limit"
@@ -91,14 +88,12 @@ ScreenScaffold {
 
         Card {
             objectName: "actualCard"
-            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.spacing) / 2
-            Layout.alignment: Qt.AlignTop
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
+            width: screen.narrow ? screen.bodyWidth : screen.bodyWidth - cardRow.spacing - Math.round((screen.bodyWidth - cardRow.spacing) / 2)
+            Column {
+                width: parent.width
                 spacing: 16
                 Label { objectName: "actualHeading"; text: "Clearance"; font.pixelSize: 22; font.bold: true }
-                Divider { Layout.fillWidth: true }
+                Divider { width: parent.width }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimitAbove"
                     visible: screen.narrow
@@ -172,7 +167,9 @@ ScreenScaffold {
     RaisedButton {
         id: proceedButton
         objectName: "proceedButton"
-        Layout.alignment: Qt.AlignHCenter
+        anchors.horizontalCenter: parent.horizontalCenter
+        // On the screen's background, not on a card, for its shadow.
+        groundColor: Qt.tint(screen.Window.window ? screen.Window.window.color : "white", Themes.colors.screenBackground)
         text: "Proceed to Readback page"
         font.capitalization: Font.MixedCase
         Accessible.name: text

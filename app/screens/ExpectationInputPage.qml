@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
@@ -31,19 +30,22 @@ ScreenScaffold {
     ]
 
     // Side by side in a wide window, one above the other in a narrow one.
-    GridLayout {
+    Grid {
         id: cardRow
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         columns: screen.narrow ? 1 : 2
         columnSpacing: 16
         rowSpacing: 16
+        // Side by side, the two cards are as tall as the taller one.
+        readonly property real rowHeight: Math.max(welcomeCard.implicitHeight, importCard.implicitHeight)
 
         Card {
+            id: welcomeCard
             objectName: "welcomeCard"
-            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.columnSpacing) * 3 / 5
-            Layout.fillHeight: true
-            ColumnLayout {
-                anchors.fill: parent
+            width: screen.narrow ? screen.bodyWidth : Math.round((screen.bodyWidth - cardRow.columnSpacing) * 3 / 5)
+            height: screen.narrow ? implicitHeight : cardRow.rowHeight
+            Column {
+                width: parent.width
                 spacing: 8
                 Label {
                     objectName: "welcomeHeading"
@@ -52,22 +54,21 @@ ScreenScaffold {
                     font.bold: true
                 }
                 Label {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: "Just an easy tool for writing down IFR clearances without a pen."
                     font.pixelSize: 16
                     wrapMode: Text.Wrap
                 }
-                Item { Layout.fillHeight: true }
             }
         }
 
         Card {
             id: importCard
             objectName: "importCard"
-            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.columnSpacing) * 2 / 5
-            Layout.fillHeight: true
-            ColumnLayout {
-                anchors.fill: parent
+            width: screen.narrow ? screen.bodyWidth : screen.bodyWidth - cardRow.columnSpacing - welcomeCard.width
+            height: screen.narrow ? implicitHeight : cardRow.rowHeight
+            Column {
+                width: parent.width
                 spacing: 4
                 Label {
                     objectName: "importHeading"
@@ -75,15 +76,15 @@ ScreenScaffold {
                     font.pixelSize: 18
                     font.bold: true
                 }
+                // Twelve apart from the heading, four from the rest.
+                Item { width: 1; height: 4 }
                 OutlinedTextField {
                     objectName: "simbriefIdField"
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
+                    width: parent.width
                     label: "SimBrief Pilot ID"
                     holder: screenState.simbriefId
                 }
-                RowLayout {
-                    spacing: 0
+                Row {
                     TickBox {
                         id: saveIdBox
                         objectName: "saveSimbriefIdBox"
@@ -92,14 +93,16 @@ ScreenScaffold {
                         onClicked: screenState.saveSimbriefId = checked
                         Binding on checked { value: screenState.saveSimbriefId }
                     }
-                    Label { text: "Save SimBrief ID" }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Save SimBrief ID"
+                    }
                 }
                 RaisedButton {
                     objectName: "loadSimbriefButton"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: "Load SimBrief Data"
                     font.capitalization: Font.MixedCase
-                    Accessible.name: text
                     highlighted: true
                     onClicked: screenState.importFlightPlan()
                 }
@@ -108,9 +111,9 @@ ScreenScaffold {
     }
 
     Card {
-        Layout.fillWidth: true
-        ColumnLayout {
-            anchors.fill: parent
+        width: screen.bodyWidth
+        Column {
+            width: parent.width
             // Tight enough for the whole screen to fit the client area of
             // a 1280 x 720 window on Windows too (1264 x 681 with the frame
             // of Windows 10 and 11, 1272 x 693 under Wine).
@@ -123,25 +126,31 @@ ScreenScaffold {
             }
             Label {
                 objectName: "expectedClearanceParagraph"
-                Layout.fillWidth: true
+                width: parent.width
                 text: "Enter your expected clearance information below (Or use the SimBrief import). Use the listening page or skip to the readback page."
                 font.pixelSize: 16
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
             }
-            OutlinedTextField {
-                Layout.fillWidth: true
-                // Room for the floating label's strip below the paragraph.
-                Layout.topMargin: 1
-                objectName: "clearanceLimitField"
-                label: "Clearance Limit"
-                holder: screenState.clearanceLimit
-                focusHolder: screenState.clearanceLimitFocus
-                nextFocusHolder: screenState.routeFocus
-                rules: [AlphanumericInputFormatter {}]
+            // A pixel more below the paragraph: room for the floating
+            // label's strip.
+            Item {
+                width: parent.width
+                height: clearanceLimitField.height + 1
+                OutlinedTextField {
+                    id: clearanceLimitField
+                    y: 1
+                    width: parent.width
+                    objectName: "clearanceLimitField"
+                    label: "Clearance Limit"
+                    holder: screenState.clearanceLimit
+                    focusHolder: screenState.clearanceLimitFocus
+                    nextFocusHolder: screenState.routeFocus
+                    rules: [AlphanumericInputFormatter {}]
+                }
             }
             OutlinedTextField {
-                Layout.fillWidth: true
+                width: parent.width
                 objectName: "routeField"
                 label: "Route/Sid"
                 holder: screenState.route
@@ -150,7 +159,7 @@ ScreenScaffold {
                 rules: [AlphanumericInputFormatter {}]
             }
             OutlinedTextField {
-                Layout.fillWidth: true
+                width: parent.width
                 objectName: "altitudeField"
                 label: "Altitude"
                 holder: screenState.altitude
@@ -158,7 +167,7 @@ ScreenScaffold {
                 nextFocusHolder: screenState.frequencyFocus
             }
             OutlinedTextField {
-                Layout.fillWidth: true
+                width: parent.width
                 objectName: "frequencyField"
                 label: "Departure Frequency"
                 holder: screenState.frequency
@@ -166,26 +175,26 @@ ScreenScaffold {
                 nextFocusHolder: screenState.spareFocus
                 rules: [FrequencyInputFormatter {}]
             }
-            RaisedButton {
-                objectName: "nextButton"
-                Layout.alignment: Qt.AlignHCenter
-                text: "Next"
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                highlighted: true
-                onClicked: screen._navigateToComparisonPage()
-            }
-            RaisedButton {
-                objectName: "skipToEndButton"
-                Layout.alignment: Qt.AlignHCenter
-                // The two buttons read as one group: their boxes touch, the
-                // buttons within them are the insets apart.
-                Layout.topMargin: -2
-                text: "Skip to end"
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                flat: true
-                onClicked: screen._skipReadback()
+            // The two buttons read as one group: their boxes touch, the
+            // buttons within them are the insets apart.
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                RaisedButton {
+                    objectName: "nextButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Next"
+                    font.capitalization: Font.MixedCase
+                    highlighted: true
+                    onClicked: screen._navigateToComparisonPage()
+                }
+                RaisedButton {
+                    objectName: "skipToEndButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Skip to end"
+                    font.capitalization: Font.MixedCase
+                    flat: true
+                    onClicked: screen._skipReadback()
+                }
             }
         }
     }

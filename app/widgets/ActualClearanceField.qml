@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Widgets
 
 // An editable outlined field for one actual value, with a button at its
@@ -12,7 +11,8 @@ OutlinedTextField {
 
     onAccepted: if (nextItem) nextItem.forceActiveFocus(Qt.TabFocusReason)
 
-    Layout.fillWidth: true
+    // As wide as the column it stands in.
+    width: parent ? parent.width : implicitWidth
     rightPadding: copyButton.width + 4
 
     IconButton {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Widgets
 
 // One item of the summary screen: a card with a borderless, read-only
@@ -9,7 +8,8 @@ Card {
     property string label
     property string value
 
-    Layout.fillWidth: true
+    // As wide as the column it stands in.
+    width: parent ? parent.width : implicitWidth
     padding: 8
     // Always laid on a card.
     groundColor: Themes.colors.cardColor

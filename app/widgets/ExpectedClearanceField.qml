@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Widgets
 
 // A read-only outlined field showing one expected value. A value to read, not
@@ -8,7 +7,8 @@ import Skyquill.Widgets
 OutlinedTextField {
     property string value
 
-    Layout.fillWidth: true
+    // As wide as the column it stands in.
+    width: parent ? parent.width : implicitWidth
     readOnly: true
     text: value
     activeFocusOnTab: false

@@ -1,5 +1,4 @@
 import QtQuick
-import Skyquill.Widgets
 
 // The stack of screens: push one on top, go back to the one below, or push
 // one that replaces them all. The screen coming in slides in from half the

@@ -12,38 +12,56 @@ ButtonBase {
     // What the button stands on, for its shadow.
     property color groundColor: Themes.colors.cardColor
 
+    // Black of that opacity, or with the software renderer the ground
+    // darkened by it (as a card's shadow).
+    function shadowColor(opacity: real): color {
+        return Themes.softwareRenderer ? Qt.tint(control.groundColor, Qt.rgba(0, 0, 0, opacity))
+                                       : Qt.rgba(0, 0, 0, opacity)
+    }
+
     implicitWidth: Math.max(64, label.implicitWidth + 16)
     implicitHeight: 48
     Accessible.name: text
 
-    // The button's box, between the insets that keep buttons apart.
-    Item {
+    // The button's box, between the insets that keep buttons apart: its
+    // colour with the shade of the pointer or the press laid over it (a flat
+    // button has the shade alone), and two rings of shadow.
+    readonly property color shade: !enabled || !(hovered || down) ? "transparent"
+                                 : highlighted && !flat ? (down ? Themes.colors.pressOnAccent : Themes.colors.hoverOnAccent)
+                                 : down ? Themes.colors.press : Themes.colors.hover
+    readonly property color boxColor: flat ? shade
+                                    : Qt.tint(!enabled ? Themes.colors.divider
+                                                       : highlighted ? Themes.colors.accent : Themes.colors.buttonColor,
+                                              shade)
+    Rectangle {
+        visible: !control.flat && control.enabled
+        x: -1
+        y: 6
+        width: control.width + 2
+        height: control.height - 10
+        radius: 3
+        color: "transparent"
+        border.width: 2
+        border.color: control.shadowColor(0.15)
+    }
+    Rectangle {
+        visible: !control.flat && control.enabled
+        x: -2
+        y: 5
+        width: control.width + 4
+        height: control.height - 8
+        radius: 4
+        color: "transparent"
+        border.width: 1
+        border.color: control.shadowColor(0.06)
+    }
+    Rectangle {
         id: box
         anchors.fill: parent
         anchors.topMargin: 6
         anchors.bottomMargin: 6
-
-        Shadow {
-            visible: !control.flat && control.enabled
-            groundColor: control.groundColor
-            boxRadius: 2
-            opacities: [0.15, 0.06]
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 2
-            visible: !control.flat
-            color: !control.enabled ? Themes.colors.divider
-                 : control.highlighted ? Themes.colors.accent : Themes.colors.buttonColor
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 2
-            visible: control.enabled && (control.hovered || control.down)
-            color: control.highlighted && !control.flat
-                   ? (control.down ? Themes.colors.pressOnAccent : Themes.colors.hoverOnAccent)
-                   : (control.down ? Themes.colors.press : Themes.colors.hover)
-        }
+        radius: 2
+        color: control.boxColor
     }
 
     // Dark text on the accent: white reads at less than 4.5 : 1 on both

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Widgets
 
 // The frame of every screen: the top bar with its leading and trailing
@@ -17,6 +16,8 @@ Item {
     readonly property bool active: stack !== null && stack.currentItem === scaffold
     // The width the body's items share.
     readonly property alias bodyWidth: column.width
+    // Space above the body's first item, beyond the margin.
+    property alias bodyTopPadding: column.topPadding
     // The height of the body, below the top bar.
     readonly property alias availableHeight: body.height
     // Holds the focus when it has left every control.
@@ -77,7 +78,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        ColumnLayout {
+        Column {
             id: column
             x: 16
             y: 16

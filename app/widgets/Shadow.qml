@@ -45,5 +45,4 @@ Item {
     Ring { spread: 2; strength: shadow.strength(1); radius: shadow.boxRadius + 2; border.color: shadow.ringColor(strength) }
     Ring { spread: 3; strength: shadow.strength(2); radius: shadow.boxRadius + 3; border.color: shadow.ringColor(strength) }
     Ring { spread: 4; strength: shadow.strength(3); radius: shadow.boxRadius + 4; border.color: shadow.ringColor(strength) }
-    Ring { spread: 5; strength: shadow.strength(4); radius: shadow.boxRadius + 5; border.color: shadow.ringColor(strength) }
 }

@@ -117,7 +117,7 @@ Item {
         Shadow {
             groundColor: Themes.colors.cardColor
             boxRadius: 3
-            opacities: [0.2, 0.12, 0.07, 0.04, 0.02]
+            opacities: [0.2, 0.1, 0.05, 0.025]
         }
         Rectangle {
             anchors.fill: parent

@@ -49,7 +49,7 @@ TEST(HttpResponseReader, FramesTheBodyAndEndsAtTheFirstByteTooMany) {
       {"no reason phrase", "HTTP/1.1 404\r\nContent-Length: 0\r\n\r\n", false, {State::Done, Failure::None, 404, ""}},
       {"chunked, with an extension and a trailer",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 99\r\n\r\n"
-       "3;x=y\r\nabc\r\n2\r\nde\r\n0\r\nX-Trailer: 1\r\n\r\n",
+       "3;x=y\r\nabc\r\n00000000000000000002\r\nde\r\n0\r\nX-Trailer: 1\r\n\r\n",
        false,
        {State::Done, Failure::None, 200, "abcde"}},
       {"until the connection ends",

@@ -100,15 +100,21 @@ TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
       {"a redirect to a reserved name at the third hop",
        [](const HttpPeer& p) { return p.baseUrlRedirecting(2) + "/to-reserved-fqdn"; },
        failsWith("Host www.simbrief.INVALID. not found (a reserved name)")},
+      {"an address that is not http", [](const HttpPeer&) { return QStringLiteral("ftp://127.0.0.1:1"); },
+       failsWith("Only http and https")},
+      {"a redirect to one", [](const HttpPeer& p) { return p.baseUrl() + "/to-ftp"; },
+       failsWith("Only http and https")},
   };
   HttpPeer peer;
-  // Two paths redirect to reserved names.
+  // Three paths redirect where nothing is fetched.
   peer.onRequest_ = [&peer](const HttpPeer::Request& request) {
     peer.answer_ = {.body = flightPlanJson()};
     if (request.path.startsWith(QStringLiteral("/to-reserved/"))) {
       peer.answer_ = {.status = 302, .headers = {{"Location", "https://simbrief.invalid/api/xml.fetcher.php"}}};
     } else if (request.path.startsWith(QStringLiteral("/to-reserved-fqdn/"))) {
       peer.answer_ = {.status = 307, .headers = {{"Location", "http://www.simbrief.INVALID./"}}};
+    } else if (request.path.startsWith(QStringLiteral("/to-ftp/"))) {
+      peer.answer_ = {.status = 301, .headers = {{"Location", "ftp://127.0.0.1/plan.json"}}};
     }
   };
   for (const Case& c : cases) {
