@@ -34,9 +34,12 @@ Item {
     // it into every pixel of each full repaint costs as much as the rest of
     // the frame with the software renderer.
     Rectangle {
+        id: page
         anchors.fill: parent
         color: Qt.tint(root.Window.window ? root.Window.window.color : "white", Themes.colors.screenBackground)
     }
+    // The host paints its window in this colour until the first frame is in.
+    readonly property color pageColour: page.color
 
     NavigationStack {
         id: navigation

@@ -6,6 +6,21 @@
 
 namespace {
 
+COLORREF ColourFromRgb(uint32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+// The client area the window has once maximized on its monitor: the work
+// area less the title bar (the borders lie beyond the work area).
+SIZE MaximizedClientSize(HWND hwnd) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+  const RECT& work = monitor.rcWork;
+  return SIZE{work.right - work.left, (work.bottom - work.top) + frame.top + frame.bottom};
+}
+
 void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->ShowAsLeft(); }
 
 // The view is a child window and follows its parent in the z-order.
@@ -25,6 +40,9 @@ HostWindow::~HostWindow() {
   }
   engine_ = nullptr;
   viewController_.reset();
+  if (pageBrush_ != nullptr) {
+    DeleteObject(pageBrush_);
+  }
 }
 
 void HostWindow::KeepPlacementIn(const std::wstring& file) { placementFile_ = file; }
@@ -61,10 +79,16 @@ bool HostWindow::OnWindowCreated() {
     }
   }
 
-  // Physical pixels: the window is already scaled to the monitor's DPI.
+  // Physical pixels: the window is already scaled to the monitor's DPI. A
+  // window that opens maximized has its view made at that size.
   const RECT frame = GetClientBounds();
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  if (showMaximized_) {
+    const SIZE maximized = MaximizedClientSize(GetHandle());
+    width = maximized.cx;
+    height = maximized.cy;
+  }
 
   SqAppBundle engineBundle{};
   engineBundle.assetsPath = bundle_.assetsPath.c_str();
@@ -84,7 +108,17 @@ bool HostWindow::OnWindowCreated() {
     return false;
   }
 
-  AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController_.get())));
+  const HWND content = SqViewGetHwnd(SqViewControllerGetView(viewController_.get()));
+  AttachContent(content);
+  // Laid out at once at the size it is shown at: no second layout when the
+  // window opens maximized.
+  if (showMaximized_) {
+    MoveWindow(content, 0, 0, width, height, FALSE);
+  }
+  if (pageBrush_ != nullptr) {
+    DeleteObject(pageBrush_);
+  }
+  pageBrush_ = CreateSolidBrush(ColourFromRgb(SqViewControllerGetPageColour(viewController_.get())));
 
   SqEngineSetKeepAboveCallback(engine_, KeepAbove, this);
   SqEngineSetNextFrameCallback(engine_, ShowOnFirstFrame, this);
@@ -129,6 +163,15 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     limits->ptMinTrackSize.x = frame.right - frame.left;
     limits->ptMinTrackSize.y = frame.bottom - frame.top;
     return 0;
+  }
+
+  // Until the first frame covers it, the client area shows the page's
+  // colour in the theme it opens in, never black.
+  if (message == WM_ERASEBKGND && pageBrush_ != nullptr) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(reinterpret_cast<HDC>(wparam), &client, pageBrush_);
+    return 1;
   }
 
   if (message == WM_FONTCHANGE && viewController_) {
