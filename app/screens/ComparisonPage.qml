@@ -168,6 +168,8 @@ ScreenScaffold {
         id: proceedButton
         objectName: "proceedButton"
         anchors.horizontalCenter: parent.horizontalCenter
+        // On the screen's background, not on a card, for its shadow.
+        groundColor: Qt.tint(screen.Window.window ? screen.Window.window.color : "white", Themes.colors.screenBackground)
         text: "Proceed to Readback page"
         font.capitalization: Font.MixedCase
         Accessible.name: text
