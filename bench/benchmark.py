@@ -33,6 +33,10 @@ Then one theme toggle (Skyquill and R2): the press on the theme button, the CPU 
 frames in the 1.5 s after it and the time from the press to the last frame; and a burst
 of 20 clicks at 20 a second: the time from the last click to the last frame.
 
+Then the pointer (Skyquill and R2): 5 s of pointer movement over the home screen (CPU, frames),
+a 2 s resize drag of 60 steps (CPU, and the threads the program has after it), and Skyquill's
+CPU per screen round trip by mouse (home, listening, summary, home).
+
 Then the instructions from exec until the program is idle (no CPU for 2 s), counted by
 callgrind over every thread (they repeat to about 0.1 %, where times on a shared
 machine spread widely; perf's counter is not available in every virtual machine).
@@ -53,11 +57,13 @@ loading the settings store from a file of 100,000 members.
 
 Environment: RUNS (5), IDLE_SECONDS (10), ROUND_TRIPS (200; 0 skips the long session),
 IMPORT_RUNS (5; 0 skips the import), TOGGLE_RUNS (RUNS; 0 skips the theme toggle), INSTRUCTIONS (1),
+POINTER_RUNS (3; 0 skips the pointer movement, the resize drag and the screen round trips),
 MICRO (1; 0 skips the micro-benchmarks), SKYQUILL_STAGE (build/stage: another staged folder to measure),
 RENDERER (OpenGL or software: that one alone).
 """
 import http.server
 import json
+import math
 import os
 import signal
 import statistics
@@ -86,6 +92,7 @@ IMPORT_RUNS = int(os.environ.get("IMPORT_RUNS", "5"))
 TOGGLE_RUNS = int(os.environ.get("TOGGLE_RUNS", str(RUNS)))
 INSTRUCTIONS = int(os.environ.get("INSTRUCTIONS", "1"))
 MICRO = int(os.environ.get("MICRO", "1"))
+POINTER_RUNS = int(os.environ.get("POINTER_RUNS", "3"))
 # RENDERER=OpenGL or RENDERER=software measures that renderer alone.
 RENDERERS = [(name, backend) for name, backend in [("OpenGL", None), ("software", "software")]
              if os.environ.get("RENDERER", name) == name]
@@ -99,6 +106,8 @@ AWAY = (1279, 799)                # below the window
 SIMBRIEF_ID_FIELD = (1018, 144)
 LOAD_SIMBRIEF = (1018, 235)
 THEME_BUTTON = (1254, 28)         # top bar's trailing end, in Skyquill and R2
+NEXT_BUTTON = (640, 579)          # expected-clearance screen
+PROCEED_BUTTON = (640, 587)       # listening screen
 
 # Label, program, whether it has the expected-clearance screen's text field at CLEARANCE_LIMIT.
 PROGRAMS = [("Skyquill", HOST, True), ("R2", EXPECTED_CLEARANCE_REFERENCE, False), ("one button", REFERENCE, False)]
@@ -266,6 +275,75 @@ def burst_run(program, renderer):
         xdotool("mousemove", *AWAY)
 
 
+def pointer_run(program, renderer):
+    """5 s of smooth pointer movement across the home screen, in a figure that passes over its
+    cards, fields and buttons (a step every 20 ms): the CPU and the frames in those 5 s."""
+    watched = Watched(program, renderer)
+    try:
+        watched.wait_for("painted_ms")
+        xdotool("mousemove", 8, 400)
+        watched.sleep_until(3500)
+        cpu, start_ms = thread_cpu_ms(watched.pid), watched.now_ms()
+        steps = []
+        for step in range(250):
+            t = step * 0.02
+            steps += ["mousemove", round(640 + 600 * math.sin(1.3 * t)), round(380 + 300 * math.sin(2.1 * t)),
+                      "sleep", 0.02]
+        xdotool(*steps)
+        end_ms = watched.now_ms()
+        cpu = thread_cpu_ms(watched.pid) - cpu
+        return {"5 s of pointer movement: CPU (ms)": cpu,
+                "5 s of pointer movement: frames": len(watched.frames_between(start_ms, end_ms)),
+                "5 s of pointer movement: length (ms)": end_ms - start_ms}
+    finally:
+        watched.stop()
+        xdotool("mousemove", *AWAY)
+
+
+def resize_run(program, renderer):
+    """A 2 s resize drag: 60 sizes from 1280 x 720 down to 900 x 560 and back, 33 ms apart;
+    the CPU from the first step until 1 s after the last, and the threads at the end."""
+    watched = Watched(program, renderer)
+    try:
+        watched.wait_for("painted_ms")
+        watched.sleep_until(3500)
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(watched.pid)], env=BASE_ENV,
+                                 capture_output=True, text=True).stdout.split()
+        if not windows:
+            raise RuntimeError("resize: no window of the program")
+        window = windows[0]
+        cpu = thread_cpu_ms(watched.pid)
+        steps = []
+        for step in range(60):
+            phase = step / 29.5 if step < 30 else (59 - step) / 29.5
+            steps += ["windowsize", window, round(1280 - 380 * phase), round(720 - 160 * phase), "sleep", 0.033]
+        xdotool(*steps)
+        time.sleep(1)
+        cpu = thread_cpu_ms(watched.pid) - cpu
+        threads = len(os.listdir(f"/proc/{watched.pid}/task"))
+        return {"2 s resize drag (60 steps): CPU (ms)": cpu, "2 s resize drag: threads after": threads}
+    finally:
+        watched.stop()
+
+
+def round_trip_run(renderer, trips=3):
+    """Skyquill's screens by mouse, home, listening, summary, home: CPU per round trip."""
+    watched = Watched(HOST, renderer)
+    try:
+        watched.wait_for("painted_ms")
+        xdotool("mousemove", *AWAY)
+        watched.sleep_until(3500)
+        cpu = thread_cpu_ms(watched.pid)
+        for _ in range(trips):
+            xdotool("mousemove", *NEXT_BUTTON, "click", 1, "sleep", 0.6, "mousemove", *PROCEED_BUTTON, "click", 1,
+                    "sleep", 0.6, "mousemove", *HOME_BUTTON, "click", 1, "sleep", 0.6)
+        cpu = thread_cpu_ms(watched.pid) - cpu
+        return {"CPU per screen round trip (ms)": cpu / trips}
+    finally:
+        watched.stop()
+        xdotool("mousemove", *AWAY)
+
+
 def instructions_run(program, renderer):
     """Instructions (all threads) from exec until no CPU is spent for 2 s, by callgrind."""
     with tempfile.TemporaryDirectory() as out:
@@ -411,30 +489,38 @@ def print_table(results, labels):
         print(f"| {name} | {key} | " + " | ".join(cells) + " |")
 
 
-GOALS = [("warm start", "first drawn content (ms)", 0.9), ("warm start", "CPU to 3 s (ms)", 0.9),
-         ("warm start", "instructions, exec to idle (M)", 0.9), ("warm start", "RSS at 4 s (MB)", 0.9),
-         ("warm start", "PSS at 4 s (MB)", 0.9), ("warm start", "anonymous at 4 s (MB)", 0.9),
-         ("first start", "first drawn content (ms)", 1.0), ("first start", "CPU to 3 s (ms)", 1.0),
-         ("theme change", "one theme toggle: CPU in 1.5 s (ms)", 1.0),
-         ("theme change", "one theme toggle: frames", 1.0),
-         ("theme change", "one theme toggle: press to last frame (ms)", None)]
+# The goal's ratio with OpenGL and with the software renderer (None: no goal there).
+GOALS = [("warm start", "first drawn content (ms)", (0.8, 0.8)), ("warm start", "CPU to 3 s (ms)", (0.75, 0.8)),
+         ("warm start", "instructions, exec to idle (M)", (0.75, 0.8)), ("warm start", "RSS at 4 s (MB)", (0.8, 0.9)),
+         ("warm start", "PSS at 4 s (MB)", (None, None)), ("warm start", "anonymous at 4 s (MB)", (None, None)),
+         ("first start", "first drawn content (ms)", (0.85, 0.85)), ("first start", "CPU to 3 s (ms)", (0.85, 0.85)),
+         ("pointer", "5 s of pointer movement: CPU (ms)", (0.1, None)),
+         ("pointer", "2 s resize drag (60 steps): CPU (ms)", (1.0, 1.0)),
+         ("theme change", "one theme toggle: CPU in 1.5 s (ms)", (1.0, 1.0)),
+         ("theme change", "one theme toggle: frames", (1.0, 1.0)),
+         ("theme change", "one theme toggle: press to last frame (ms)", "ms")]
 
 
 def print_goals(results, cold):
     print("\nGoals: Skyquill / R2 (medians), against the goal's ratio; press to last frame in ms, goal 250:\n")
-    print("| figure | " + " | ".join(name for name, _ in RENDERERS) + " | goal |")
+    print("| figure | " + " | ".join(name for name, _ in RENDERERS) + " | goal (" +
+          ", ".join(name for name, _ in RENDERERS) + ") |")
     print("|---|" + "---|" * len(RENDERERS) + "---|")
     for kind, key, goal in GOALS:
         cells = []
         for name, _ in RENDERERS:
             source = cold.get((name, key), {}) if kind == "first start" else results.get((name, key), {})
             ours, theirs = source.get("Skyquill", []), source.get("R2", [])
-            if goal is None:
+            if goal == "ms":
                 cells.append(f"{statistics.median(ours):.0f} / {statistics.median(theirs):.0f} ms" if ours and theirs
                              else "-")
             else:
                 cells.append(ratio_of(ours, theirs))
-        goal_text = "<= 250 ms" if goal is None else f"<= {goal:.1f}"
+        if goal == "ms":
+            goal_text = "<= 250 ms"
+        else:
+            goal_text = ", ".join("-" if goal[0 if name == "OpenGL" else 1] is None
+                                  else f"<= {goal[0 if name == 'OpenGL' else 1]:.2g}" for name, _ in RENDERERS)
         print(f"| {kind}: {key} | " + " | ".join(cells) + f" | {goal_text} |")
 
 
@@ -482,6 +568,15 @@ def start_up():
             for label, program, _ in PROGRAMS[:2]:
                 for key, value in twice(burst_run, program, renderer).items():
                     add(results, name, key, label, value)
+        for run in range(POINTER_RUNS):
+            for label, program, _ in PROGRAMS[:2]:
+                figures = {**twice(pointer_run, program, renderer), **twice(resize_run, program, renderer)}
+                for key, value in figures.items():
+                    add(results, name, key, label, value)
+                print(f"# {name} pointer {run + 1}/{POINTER_RUNS} {label}: " +
+                      ", ".join(f"{k} {v:.1f}" for k, v in figures.items()), file=sys.stderr, flush=True)
+            for key, value in twice(round_trip_run, renderer).items():
+                add(results, name, key, "Skyquill", value)
 
     cores = os.cpu_count()
     print(f"Medians (min-max) of {RUNS} runs ({TOGGLE_RUNS} of the toggle; one burst, one count of instructions), "

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,9 @@ struct ReadRules {
 // rules.maxBytes.
 FileRead readOwnFile(const std::filesystem::path& file, std::string& bytes, const ReadRules& rules);
 
-// Reads the file into `buffer`, which it must fill exactly: a file of
-// another size is refused without being read.
-FileRead readOwnFileExactly(const std::filesystem::path& file, char* buffer, std::size_t size);
+// Reads the file into the pieces, one after another, which it must fill
+// exactly: a file of another size is refused without being read.
+FileRead readOwnFileExactly(const std::filesystem::path& file, std::initializer_list<std::span<char>> pieces);
 
 struct FileWrite {
   bool written = false;
@@ -67,6 +68,9 @@ struct WriteRules {
   // An empty folder at the name (a cache's, where nothing of the user's can
   // be) is removed first; otherwise a folder there fails the write.
   bool clearEmptyFolder = false;
+  // A file that the user made read-only is left as it is (their settings,
+  // kept as they are); otherwise it is replaced like any other.
+  bool keepReadOnly = false;
 };
 
 // Replaces the file with the pieces, one after another. Also removes the

@@ -125,7 +125,9 @@ FileRead readOwnFile(const fs::path& file, std::string& bytes, const ReadRules& 
   return result;
 }
 
-FileRead readOwnFileExactly(const fs::path& file, char* buffer, std::size_t size) {
+FileRead readOwnFileExactly(const fs::path& file, std::initializer_list<std::span<char>> pieces) {
+  std::size_t size = 0;
+  for (std::span<char> piece : pieces) size += piece.size();
   FileRead result;
   struct stat status {};
   const int descriptor = openOwnFile(file, false, result, status);
@@ -134,11 +136,15 @@ FileRead readOwnFileExactly(const fs::path& file, char* buffer, std::size_t size
     ::close(descriptor);
     return {ReadOutcome::kRefused, 0, "it is not of the size expected"};
   }
-  const ssize_t got = readUpTo(descriptor, buffer, size);
-  const int readError = errno;
+  for (std::span<char> piece : pieces) {
+    const ssize_t got = readUpTo(descriptor, piece.data(), piece.size());
+    if (got < 0 || static_cast<std::size_t>(got) != piece.size()) {
+      const int readError = errno;
+      ::close(descriptor);
+      return {ReadOutcome::kRefused, 0, got < 0 ? errorText(readError) : "it is not of the size expected"};
+    }
+  }
   ::close(descriptor);
-  if (got < 0) return {ReadOutcome::kRefused, 0, errorText(readError)};
-  if (static_cast<std::size_t>(got) != size) return {ReadOutcome::kRefused, 0, "it is not of the size expected"};
   result.size = size;
   return result;
 }
@@ -168,7 +174,7 @@ FileWrite replaceOwnFile(const fs::path& file, std::initializer_list<std::string
     if (S_ISDIR(status.st_mode)) {
       if (!rules.clearEmptyFolder || ::rmdir(target.c_str()) != 0) return {false, "it is a folder"};
     } else if (S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
-      if ((status.st_mode & S_IWUSR) == 0) return {false, "it is read-only"};
+      if (rules.keepReadOnly && (status.st_mode & S_IWUSR) == 0) return {false, "it is read-only"};
       mode = status.st_mode & 07777;
     }
   }

@@ -160,7 +160,9 @@ FileRead readOwnFile(const fs::path& file, std::string& bytes, const ReadRules& 
   return result;
 }
 
-FileRead readOwnFileExactly(const fs::path& file, char* buffer, std::size_t size) {
+FileRead readOwnFileExactly(const fs::path& file, std::initializer_list<std::span<char>> pieces) {
+  std::size_t size = 0;
+  for (std::span<char> piece : pieces) size += piece.size();
   FileRead result;
   std::uint64_t fileSize = 0;
   const HANDLE handle = openOwnFile(file, false, result, fileSize);
@@ -169,11 +171,15 @@ FileRead readOwnFileExactly(const fs::path& file, char* buffer, std::size_t size
     CloseHandle(handle);
     return {ReadOutcome::kRefused, 0, "it is not of the size expected"};
   }
-  const long long got = readUpTo(handle, buffer, size);
-  const DWORD readError = GetLastError();
+  for (std::span<char> piece : pieces) {
+    const long long got = readUpTo(handle, piece.data(), piece.size());
+    if (got < 0 || static_cast<std::size_t>(got) != piece.size()) {
+      const DWORD readError = GetLastError();
+      CloseHandle(handle);
+      return {ReadOutcome::kRefused, 0, got < 0 ? errorText(readError) : "it is not of the size expected"};
+    }
+  }
   CloseHandle(handle);
-  if (got < 0) return {ReadOutcome::kRefused, 0, errorText(readError)};
-  if (static_cast<std::size_t>(got) != size) return {ReadOutcome::kRefused, 0, "it is not of the size expected"};
   result.size = size;
   return result;
 }
@@ -196,7 +202,8 @@ FileWrite replaceOwnFile(const fs::path& file, std::initializer_list<std::string
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       if (!rules.clearEmptyFolder || !RemoveDirectoryW(target.c_str())) return {false, "it is a folder"};
     } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return {false, "it is read-only"};
+      if (rules.keepReadOnly) return {false, "it is read-only"};
+      SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
     }
   }
 

@@ -1,57 +1,80 @@
 #include "core/http_exchange.h"
 
-#include <QIODevice>
-#include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrl>
-#include <QtGlobal>
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 
-#include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace skyquill {
 namespace {
 
-// Hands a request body to Qt once. Qt sends a request again when its
-// connection drops before the reply begins, and it can only do so with a body
-// it can rewind: this one refuses to, so the request fails instead. (A body
-// that the server may have stored must never reach it twice.)
-class OneShotBody final : public QIODevice {
- public:
-  explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-
-  bool isSequential() const override { return true; }
-  bool reset() override { return false; }
-  qint64 bytesAvailable() const override { return qint64(bytes_.size()) - sent_ + QIODevice::bytesAvailable(); }
-  qint64 size() const override { return bytes_.size(); }
-
- protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    const qint64 n = std::min(maxSize, qint64(bytes_.size()) - sent_);
-    if (n <= 0) return sent_ >= bytes_.size() ? -1 : 0;
-    std::memcpy(data, bytes_.constData() + sent_, size_t(n));
-    sent_ += n;
-    return n;
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
-
- private:
-  QByteArray bytes_;
-  qint64 sent_ = 0;
-};
-
-// How much of a body Qt may hold before we have taken it: with a read buffer
-// Qt stops reading the socket while it is full, so a large body never piles
-// up in memory faster than it is checked against the limit.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
-
-// Well below Qt's default of 50.
+// Well below the 20 or 50 of common clients.
 constexpr int kMaxRedirects = 5;
 
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'g', 3); }
+// Leaves the transfer to the event loop, which deletes it once it has left
+// the signal that resumed us.
+struct DeleteLater {
+  void operator()(HttpTransfer* transfer) const { transfer->deleteLater(); }
+};
+
+bool isRedirect(int status, HttpMethod method) {
+  switch (status) {
+    case 307:
+    case 308:
+      return true;
+    case 301:
+    case 302:
+    case 303:
+      // They would turn a POST into a GET, which stores nothing.
+      return method == HttpMethod::Get;
+    default:
+      return false;
+  }
+}
+
+HttpTransfer::Request transferRequest(const QNetworkRequest& request, HttpMethod method, QByteArray body) {
+  HttpTransfer::Request out{
+      .url = request.url(),
+      .method = method == HttpMethod::Post ? QByteArray("POST") : QByteArray("GET"),
+      .headers = {{"User-Agent", "Skyquill/" SKYQUILL_VERSION},
+                  {"Accept", "application/json"},
+                  {"Accept-Encoding", "identity"},
+                  {"Connection", "close"}},
+      .body = method == HttpMethod::Post ? std::move(body) : QByteArray(),
+  };
+  for (const QByteArray& name : request.rawHeaderList()) out.headers.append({name, request.rawHeader(name)});
+  return out;
+}
+
+HttpReply failure(QNetworkReply::NetworkError error, QString text) {
+  return HttpReply{.error = error, .errorText = std::move(text)};
+}
+
+bool isWebScheme(const QUrl& url) {
+  return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+HttpReply unknownSchemeFailure() {
+  return failure(QNetworkReply::ProtocolUnknownError, QStringLiteral("Only http and https addresses are fetched"));
+}
+
+HttpReply reservedHostFailure(const QString& host) {
+  return failure(QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found (a reserved name)").arg(host));
+}
+
+// Collecting the reply: what is kept of the final hop.
+HttpReply replyOf(const HttpTransfer& transfer) {
+  const HttpResponseReader& response = transfer.response();
+  HttpReply reply{.error = transfer.error(), .errorText = transfer.errorText()};
+  if (response.state() != HttpResponseReader::State::Head && response.state() != HttpResponseReader::State::Failed) {
+    reply.status = response.status();
+    reply.contentType = response.header("Content-Type");
+  }
+  if (transfer.error() == QNetworkReply::NoError) reply.body = response.body();
+  return reply;
+}
 
 }  // namespace
 
@@ -64,106 +87,80 @@ bool isReservedInvalidHost(const QString& host) {
 HttpExchanges::HttpExchanges(int maxInFlight, WhenFull whenFull, Limits limits)
     : maxInFlight_(maxInFlight), whenFull_(whenFull), limits_(limits) {}
 
-QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest request, HttpMethod method, QByteArray body) {
-  if (isReservedInvalidHost(request.url().host())) {
-    co_return HttpReply{.error = QNetworkReply::HostNotFoundError,
-                        .errorText = QStringLiteral("Host %1 not found").arg(request.url().host())};
-  }
+std::shared_ptr<HttpExchanges::Exchange> HttpExchanges::admit() {
   if (inFlight() >= maxInFlight_) {
-    if (whenFull_ == WhenFull::RefuseNew) co_return std::nullopt;
-    const std::shared_ptr<Transfer> oldest = inFlight_.front();
+    if (whenFull_ == WhenFull::RefuseNew) return nullptr;
+    const std::shared_ptr<Exchange> oldest = inFlight_.front();
     inFlight_.pop_front();
     oldest->ending = Ending::GaveWay;
-    if (oldest->reply) oldest->reply->abort();  // its task ends before abort() returns to us
+    if (oldest->hop) oldest->hop->fail(QNetworkReply::OperationCanceledError, {});
   }
-  const auto transfer = std::make_shared<Transfer>();
-  inFlight_.push_back(transfer);
+  inFlight_.push_back(std::make_shared<Exchange>());
+  return inFlight_.back();
+}
 
+QCoro::Task<std::optional<HttpReply>> HttpExchanges::send(QNetworkRequest request, HttpMethod method, QByteArray body) {
+  if (isReservedInvalidHost(request.url().host())) co_return reservedHostFailure(request.url().host());
+  if (!isWebScheme(request.url())) co_return unknownSchemeFailure();
+  const std::shared_ptr<Exchange> exchange = admit();
+  if (!exchange) co_return std::nullopt;
+
+  // Limits: the idle and size limits hold for each hop, the whole one for
+  // all of them together.
   const Limits limits = limits_;
-  request.setTransferTimeout(int(limits.idle.count()));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setMaximumRedirectsAllowed(kMaxRedirects);
-  // Destroyed after the manager, which may still read it until then.
-  OneShotBody upload(body);
-  auto manager = std::make_unique<QNetworkAccessManager>();
-  QNetworkReply* reply = nullptr;  // owned by the manager
-  if (method == HttpMethod::Post) {
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    reply = manager->post(request, &upload);
-  } else {
-    reply = manager->get(request);
-  }
-  transfer->reply = reply;
-  reply->setReadBufferSize(kReadBufferBytes);
-
-  QByteArray received;
-  const auto endWith = [transfer, reply](Ending ending) {
-    if (transfer->ending != Ending::Open) return;
-    transfer->ending = ending;
-    reply->abort();
-  };
-  if (limits.maxBodyBytes) {
-    const qint64 maxBytes = *limits.maxBodyBytes;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, endWith] {
-      const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-      if (announced.isValid() && announced.toLongLong() > maxBytes) endWith(Ending::TooLarge);
-    });
-  }
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &received, limits, endWith] {
-    if (!reply->isOpen()) return;
-    received += reply->readAll();
-    if (limits.maxBodyBytes && received.size() > *limits.maxBodyBytes) endWith(Ending::TooLarge);
-  });
   QTimer wholeLimit;
   if (limits.whole) {
     wholeLimit.setSingleShot(true);
     wholeLimit.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&wholeLimit, &QTimer::timeout, reply, [endWith] { endWith(Ending::TooLong); });
+    QObject::connect(&wholeLimit, &QTimer::timeout, [exchange, limits] {
+      if (exchange->ending != Ending::Open) return;
+      exchange->ending = Ending::TooLong;
+      if (exchange->hop) {
+        exchange->hop->fail(
+            QNetworkReply::OperationCanceledError,
+            QStringLiteral("The response took longer than %1 s").arg(double(limits.whole->count()) / 1000.0));
+      }
+    });
     wholeLimit.start(*limits.whole);
   }
-
-  co_await reply;
+  HttpReply reply = co_await follow(exchange, transferRequest(request, method, std::move(body)), limits);
   wholeLimit.stop();
-  inFlight_.remove(transfer);
+  inFlight_.remove(exchange);
+  if (exchange->ending == Ending::GaveWay) co_return std::nullopt;
+  co_return reply;
+}
 
-  HttpReply kept;
-  kept.error = reply->error();
-  kept.errorText = reply->errorString();
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  kept.status = status.isValid() ? status.toInt() : 0;
-  kept.contentType = reply->rawHeader("Content-Type");
-  // An aborted reply is closed, and reading a closed one makes Qt warn.
-  if (transfer->ending == Ending::Open && reply->isOpen()) {
-    received += reply->readAll();
-    kept.body = std::move(received);
-  }
-  switch (transfer->ending) {
-    case Ending::TooLarge:
-      kept.errorText = QStringLiteral("The response is larger than %1 MiB").arg(megabytes(*limits.maxBodyBytes));
-      break;
-    case Ending::TooLong:
-      kept.errorText = QStringLiteral("The response took longer than %1 s").arg(double(limits.whole->count()) / 1000.0);
-      break;
-    case Ending::Open:
-      // Qt's transfer timeout is the only other abort.
-      if (kept.error == QNetworkReply::OperationCanceledError) {
-        kept.errorText = QStringLiteral("The server did not answer for %1 s").arg(double(limits.idle.count()) / 1000.0);
-      } else if (kept.error == QNetworkReply::ContentReSendError) {
-        kept.error = QNetworkReply::RemoteHostClosedError;
-        kept.errorText = QStringLiteral("The server closed the connection before answering");
-      }
-      break;
-    case Ending::GaveWay:
-      break;
-  }
+QCoro::Task<HttpReply> HttpExchanges::follow(std::shared_ptr<Exchange> exchange, HttpTransfer::Request request,
+                                             Limits limits) {
+  const HttpResponseReader::Limits readLimits{.maxHeadBytes = limits.maxHeadBytes, .maxBodyBytes = limits.maxBodyBytes};
+  for (int redirects = 0;; ++redirects) {
+    const std::unique_ptr<HttpTransfer, DeleteLater> hop(new HttpTransfer(request, readLimits, limits.idle));
+    exchange->hop = hop.get();
+    hop->start();
+    co_await qCoro(hop.get(), &HttpTransfer::finished);
+    exchange->hop = nullptr;
 
-  // We are resumed inside the reply's finished() signal, where the reply
-  // must not be deleted: leave the signal first, then close the client.
-  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-  manager.reset();
-  if (transfer->ending == Ending::GaveWay) co_return std::nullopt;
-  co_return kept;
+    const HttpReply reply = replyOf(*hop);
+    if (reply.error != QNetworkReply::NoError || exchange->ending != Ending::Open) co_return reply;
+    const HttpResponseReader& response = hop->response();
+    const QByteArray location = response.header("Location");
+    if (!isRedirect(reply.status, request.method == "POST" ? HttpMethod::Post : HttpMethod::Get) ||
+        location.isEmpty()) {
+      co_return reply;
+    }
+    if (redirects == kMaxRedirects) {
+      co_return failure(QNetworkReply::TooManyRedirectsError,
+                        QStringLiteral("Too many redirects (more than %1)").arg(kMaxRedirects));
+    }
+    const QUrl next = request.url.resolved(QUrl::fromEncoded(location));
+    if (!isWebScheme(next)) co_return unknownSchemeFailure();
+    if (request.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http")) {
+      co_return failure(QNetworkReply::InsecureRedirectError, QStringLiteral("A redirect from https to http"));
+    }
+    // Every hop is checked, not only the first address.
+    if (isReservedInvalidHost(next.host())) co_return reservedHostFailure(next.host());
+    request.url = next;
+  }
 }
 
 }  // namespace skyquill

@@ -82,6 +82,28 @@ bool isUndrawnWhiteSpace(QChar c) {
   return (u >= 0x09 && u <= 0x0D) || u == 0x2028 || u == 0x2029;
 }
 
+// The embeddings, overrides and isolates of bidirectional text, which can
+// reorder what follows them (a route read backwards). The marks (U+200E,
+// U+200F, U+061C) only set the direction of neutral characters beside them
+// and stay.
+bool isBidiReordering(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// A unit of text as a one-line field keeps it: a tab or a line break
+// becomes one blank, a Windows line end (CR LF) one blank as well; other
+// control characters and bidirectional reordering are dropped.
+std::optional<QChar> singleLineUnit(const QString& text, qsizetype i) {
+  const QChar c = text.at(i);
+  if (isUndrawnWhiteSpace(c)) {
+    if (c == QLatin1Char('\n') && i > 0 && text.at(i - 1) == QLatin1Char('\r')) return std::nullopt;
+    return QLatin1Char(' ');
+  }
+  if (c.category() == QChar::Other_Control || isBidiReordering(c)) return std::nullopt;
+  return c;
+}
+
 }  // namespace
 
 EditValue formatFrequencyEdit(const EditValue& previous, const EditValue& proposed) {
@@ -111,16 +133,14 @@ EditValue formatSquawkEdit(const EditValue& previous, const EditValue& proposed)
 }
 
 EditValue formatAlphanumericEdit(const EditValue& /*previous*/, const EditValue& proposed) {
-  // What the field shows is what is kept: a tab or a line break becomes one
-  // blank, a Windows line end (CR LF) one blank as well.
+  // What the field shows is what is kept.
   return mapUnits(proposed, [](const QString& text, qsizetype i) -> std::optional<QChar> {
-    const QChar c = text.at(i);
-    if (!isClearanceTextCharacter(c)) return std::nullopt;
-    if (!isUndrawnWhiteSpace(c)) return c;
-    if (c == QLatin1Char('\n') && i > 0 && text.at(i - 1) == QLatin1Char('\r')) return std::nullopt;
-    return QLatin1Char(' ');
+    if (!isClearanceTextCharacter(text.at(i))) return std::nullopt;
+    return singleLineUnit(text, i);
   });
 }
+
+QString singleLineText(const QString& text) { return mapUnits(EditValue::withCaretAtEnd(text), singleLineUnit).text; }
 
 std::optional<QString> completeAltitude(const QString& text) {
   const QString trimmed = text.trimmed();

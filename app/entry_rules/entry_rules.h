@@ -22,6 +22,13 @@ EditValue formatSquawkEdit(const EditValue& previous, const EditValue& proposed)
 // or a line break becomes one blank, as a one-line field shows it.
 EditValue formatAlphanumericEdit(const EditValue& previous, const EditValue& proposed);
 
+// Text from elsewhere (a flight plan) as a one-line field would keep it,
+// the same way as a paste into a clearance field: a tab or a line break
+// becomes one blank; other control characters (NUL among them) and the
+// embeddings, overrides and isolates of bidirectional text are dropped.
+// Everything else stays: it passes no input rule.
+QString singleLineText(const QString& text);
+
 // Completes a bare altitude: two or three digits become a flight level
 // (FL350), four or more a height in feet (5000 ft). Returns the new text, or
 // nothing when the text is to stay exactly as it is.

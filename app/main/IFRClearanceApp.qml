@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Skyquill
 import Skyquill.Widgets
 
@@ -15,9 +14,18 @@ Item {
     // hangs on this one property, so a change is one repaint in which text
     // and what it stands on change together. The state starts with the
     // stored flag, so the first frame is already in the stored theme.
-    Material.theme: appState.context.darkMode ? Material.Dark : Material.Light
-    // The engine keeps the first frame for the next start under this key.
-    readonly property string firstLookKey: appState.context.darkMode ? "dark" : "light"
+    Binding {
+        target: Themes
+        property: "darkTheme"
+        value: appState.context.darkMode
+    }
+    // The engine keeps the first frame for the next start under this key
+    // (none while it is empty).
+    readonly property string firstLookKey: appState.firstLookKey
+    // The engine keeps the window above all others while this holds: from
+    // its first showing when the stored choice says so, and after each click
+    // on the pin.
+    readonly property bool keepAbove: appState.context.keepOnTop
     Accessible.name: appState.title
 
     // The background colour, painted here once for every screen: the screens
@@ -26,21 +34,22 @@ Item {
     // it into every pixel of each full repaint costs as much as the rest of
     // the frame with the software renderer.
     Rectangle {
+        id: page
         anchors.fill: parent
-        color: Qt.tint(root.Window.window ? root.Window.window.color : "white",
-                       Themes.of(root.Material.theme).screenBackground)
+        color: Qt.tint(root.Window.window ? root.Window.window.color : "white", Themes.colors.screenBackground)
     }
+    // The host paints its window in this colour until the first frame is in.
+    readonly property color pageColour: page.color
 
-    StackView {
+    NavigationStack {
         id: navigation
         objectName: "navigation"
         anchors.fill: parent
         // The screens end above a message while it shows: it covers nothing.
         anchors.bottomMargin: messageBar.visible ? messageBar.height + 32 : 0
-        // Created by the stack, not handed to it: the stack owns only screens
-        // it creates, and the home button must discard this one with the rest.
-        Component.onCompleted: push(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"),
-                                    { context: appState.context }, StackView.Immediate)
+        // Created by the stack, not handed to it: the stack owns the screens
+        // it creates, and the home button discards this one with the rest.
+        Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
     }
 
     TransientMessageBar {

@@ -8,42 +8,23 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQuickStyle>
 
 namespace skyquill {
 namespace {
 
-const SqAppLaunch* engineLaunch = nullptr;
-bool uiStarted = false;
-// The launch record lives only while the entry routine runs; what is needed
-// later is kept here.
-void* engineContext = nullptr;
-void (*engineKeepAbove)(void*, bool) = nullptr;
-
 constexpr const char* kRootUrl = "qrc:/qt/qml/Skyquill/IFRClearanceApp.qml";
+
+// The engine that launched the application, while startApplication runs:
+// the launch record lives no longer. What the application asks of its window
+// later it states in its root's properties (IFRClearanceApp.qml).
+const SqAppLaunch* runningLaunch = nullptr;
+bool uiStarted = false;
 
 }  // namespace
 
-void setEngineLaunch(const SqAppLaunch* launch) {
-  engineLaunch = launch;
-  engineContext = launch != nullptr ? launch->engineContext : nullptr;
-  engineKeepAbove = launch != nullptr ? launch->setKeepAbove : nullptr;
-}
-
-void keepWindowAbove(bool above) {
-  if (engineKeepAbove != nullptr) engineKeepAbove(engineContext, above);
-}
-
 void main() {
-  // Qt fixes the style when the first QML engine loads the controls; a later
-  // start in the same process keeps it.
-  static const bool styled = [] {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    return true;
-  }();
-  (void)styled;
-  // The text font of the asset folder (the controls' Material theme takes
-  // it too), so that the screens look the same on every platform.
+  // The text font of the asset folder, so that the screens look the same on
+  // every platform.
   QFont font = QGuiApplication::font();
   font.setFamilies({QStringLiteral("Roboto")});
   QGuiApplication::setFont(font);
@@ -51,15 +32,17 @@ void main() {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   // Before the first field exists: no field keeps Qt's own interface.
   installTextFieldAccessibility();
-  if (engineLaunch != nullptr && engineLaunch->runApp != nullptr)
-    uiStarted = engineLaunch->runApp(engineLaunch->engineContext, kRootUrl);
+  if (runningLaunch != nullptr && runningLaunch->runApp != nullptr)
+    uiStarted = runningLaunch->runApp(runningLaunch->engineContext, kRootUrl);
+}
+
+int startApplication(const SqAppLaunch* launch) {
+  registerPlatformBackends();
+  runningLaunch = launch;
+  uiStarted = false;
+  main();
+  runningLaunch = nullptr;
+  return uiStarted ? 0 : 1;
 }
 
 }  // namespace skyquill
-
-int skyquill::startApplication(const SqAppLaunch* launch) {
-  skyquill::registerPlatformBackends();
-  skyquill::setEngineLaunch(launch);
-  skyquill::main();
-  return skyquill::uiStarted ? 0 : 1;
-}

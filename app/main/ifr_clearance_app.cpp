@@ -1,62 +1,43 @@
 #include "main/ifr_clearance_app.h"
 
 #include "core/detached_task.h"
-#include "main/application_start.h"
-#include "settings/settings_backends.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
 #include <QPointer>
 
 #include <chrono>
-#include <string>
+#include <exception>
 
 namespace skyquill {
 namespace {
-
-// The stored choices, read from the settings file at once: the first frame
-// is drawn in the stored theme, never in the light one first, and the window
-// is kept on top from its first showing. The store's own load follows as
-// usual and reports what is wrong with the file; a file it refuses (not a
-// regular file, too large, not JSON) gives the defaults here too.
-struct StoredChoices {
-  bool darkMode = false;
-  bool keepOnTop = false;
-};
-
-StoredChoices storedChoicesNow() {
-  StoredChoices choices;
-  try {
-    const SettingsBackendFactory& makeBackend = settingsBackendFactory();
-    if (!makeBackend) return choices;
-    const nlohmann::ordered_json fileMap = makeBackend()->load();
-    auto flag = [&](const char* key) {
-      const auto found = fileMap.find(std::string(keyPrefix) + key);
-      return found != fileMap.end() && found->is_boolean() && found->get<bool>();
-    };
-    choices.darkMode = flag("isDarkMode");
-    choices.keepOnTop = flag("keepOnTop");
-  } catch (...) {
-  }
-  return choices;
-}
 
 // Quiet time after a toggle before the flag is written: longer than the gap
 // between two clicks of a pilot clicking on and on.
 constexpr std::chrono::milliseconds kSaveDelay{400};
 
-const QString kKeepOnTopKey = QStringLiteral("keepOnTop");
+// A value of another kind leaves its choice at the default, with a line; the
+// other choice still loads.
+bool storedFlag(const SettingsStore& store, QLatin1String key) {
+  try {
+    return store.boolValue(key).value_or(false);
+  } catch (const SettingsTypeError& error) {
+    reportUnhandledError(error.what());
+    return false;
+  }
+}
 
 }  // namespace
 
 IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
     : QObject(parent),
       context_(new ScreenContext([this] { _toggleDarkMode(); }, [this] { _toggleKeepOnTop(); }, this)) {
-  const StoredChoices stored = storedChoicesNow();
-  context_->setDarkMode(stored.darkMode);
-  setKeepOnTop(stored.keepOnTop);
   saveAfterToggles_.setSingleShot(true);
   saveAfterToggles_.setInterval(kSaveDelay);
   connect(&saveAfterToggles_, &QTimer::timeout, this, [this] { startDetached(_saveDarkModeSetting(darkMode())); });
+  connect(context_, &ScreenContext::darkModeChanged, this, &IFRClearanceAppState::firstLookKeyChanged);
+  connect(context_, &ScreenContext::keepOnTopChanged, this, &IFRClearanceAppState::firstLookKeyChanged);
+  loadStoredChoices();
 }
 
 IFRClearanceAppState::~IFRClearanceAppState() {
@@ -64,16 +45,48 @@ IFRClearanceAppState::~IFRClearanceAppState() {
   if (saveAfterToggles_.isActive()) startDetached(_saveDarkModeSetting(darkMode()));
 }
 
-void IFRClearanceAppState::componentComplete() { startDetached(_loadDarkModeSetting()); }
+void IFRClearanceAppState::loadStoredChoices() {
+  // The stored choices are read at once, before the root's first build: the
+  // first frame is drawn in the stored theme, never in the light one first,
+  // and the window is kept on top from its first showing. Only while the
+  // store loads in the background (a second root in one process) are they
+  // taken from that load instead.
+  try {
+    if (SettingsStore* store = SettingsStore::sharedNow()) {
+      takeStoredChoices(*store);
+      return;
+    }
+  } catch (const std::exception& error) {
+    // A file the store refuses is reported once, not once for each choice.
+    // The run goes on with the defaults, which is what every screen shows.
+    reportUnhandledError(error.what());
+    choicesKnown_ = true;
+    return;
+  }
+  startDetached(_loadStoredChoices());
+}
 
-QCoro::Task<> IFRClearanceAppState::_loadDarkModeSetting() {
+QCoro::Task<> IFRClearanceAppState::_loadStoredChoices() {
   QPointer<IFRClearanceAppState> self(this);
   SettingsStore* store = co_await SettingsStore::shared();
-  if (!self) co_return;
-  context_->setDarkMode(store->boolValue(QStringLiteral("isDarkMode")).value_or(false));
-  // The keep-on-top choice comes with the same load: a file the store
-  // refuses is reported once, not once for each choice.
-  setKeepOnTop(store->boolValue(kKeepOnTopKey).value_or(false));
+  if (self) takeStoredChoices(*store);
+}
+
+void IFRClearanceAppState::takeStoredChoices(const SettingsStore& store) {
+  context_->setDarkMode(storedFlag(store, kDarkModeKey));
+  context_->setKeepOnTop(storedFlag(store, kKeepOnTopKey));
+  try {
+    storedPilotText_ = store.stringValue(kSimbriefIdKey).has_value();
+  } catch (const SettingsTypeError&) {
+    storedPilotText_ = true;  // whatever the screen makes of it
+  }
+  choicesKnown_ = true;
+  Q_EMIT firstLookKeyChanged();
+}
+
+QString IFRClearanceAppState::firstLookKey() const {
+  if (!choicesKnown_ || storedPilotText_) return {};
+  return QLatin1String(darkMode() ? "dark" : "light") + QLatin1String(keepOnTop() ? " pinned" : "");
 }
 
 void IFRClearanceAppState::_toggleDarkMode() {
@@ -83,23 +96,17 @@ void IFRClearanceAppState::_toggleDarkMode() {
 
 QCoro::Task<> IFRClearanceAppState::_saveDarkModeSetting(bool value) {
   SettingsStore* store = co_await SettingsStore::shared();
-  co_await store->putBool(QStringLiteral("isDarkMode"), value);
+  co_await store->putBool(kDarkModeKey, value);
 }
 
 void IFRClearanceAppState::_toggleKeepOnTop() {
-  setKeepOnTop(!keepOnTop());
+  context_->setKeepOnTop(!keepOnTop());
   startDetached(_saveKeepOnTopSetting(keepOnTop()));
 }
 
 QCoro::Task<> IFRClearanceAppState::_saveKeepOnTopSetting(bool value) {
   SettingsStore* store = co_await SettingsStore::shared();
   co_await store->putBool(kKeepOnTopKey, value);
-}
-
-void IFRClearanceAppState::setKeepOnTop(bool keep) {
-  if (keep == keepOnTop()) return;
-  keepWindowAbove(keep);
-  context_->setKeepOnTop(keep);
 }
 
 }  // namespace skyquill

@@ -4,21 +4,24 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
 
+class SettingsStore;
+
 // State of the application root, alive for the whole run: the context handed
 // to every screen, which holds the dark-mode and keep-on-top flags, and what
-// loads and stores them.
-class IFRClearanceAppState : public QObject, public QQmlParserStatus {
+// loads and stores them. It is made with the stored flags already read, so
+// that the first frame is in the stored theme and the window is kept on top
+// from its first showing.
+class IFRClearanceAppState : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_INTERFACES(QQmlParserStatus)
   Q_PROPERTY(skyquill::ScreenContext* context READ context CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString firstLookKey READ firstLookKey NOTIFY firstLookKeyChanged)
 
  public:
   explicit IFRClearanceAppState(QObject* parent = nullptr);
@@ -29,26 +32,32 @@ class IFRClearanceAppState : public QObject, public QQmlParserStatus {
   bool keepOnTop() const { return context_->keepOnTop(); }
   ScreenContext* context() const { return context_; }
   static QString title() { return QStringLiteral("Skyquill"); }
+  // What the first frame shows besides the program's own files: the theme
+  // and the pin. Empty, so that no frame is kept or shown, while the stored
+  // choices are not yet known and whenever a SimBrief pilot ID is stored:
+  // the first screen then shows the pilot's own text (and its tick set),
+  // which no frame file is to keep, and animates as it comes in.
+  QString firstLookKey() const;
 
-  void classBegin() override {}
-  // The start hook: the store loads in the background. The state is created
-  // with the flag already read from the settings file, so that the first
-  // frame is in the stored theme.
-  void componentComplete() override;
+ Q_SIGNALS:
+  void firstLookKeyChanged();
 
  private:
-  QCoro::Task<> _loadDarkModeSetting();
+  void loadStoredChoices();
+  QCoro::Task<> _loadStoredChoices();
+  void takeStoredChoices(const SettingsStore& store);
   void _toggleDarkMode();
   QCoro::Task<> _saveDarkModeSetting(bool value);
   void _toggleKeepOnTop();
   QCoro::Task<> _saveKeepOnTopSetting(bool value);
-  void setKeepOnTop(bool keep);
 
   // Holds the two flags: the screens read them there.
   ScreenContext* context_;
   // Toggles in quick succession are written once, with the theme the last
   // one left: a burst of clicks neither waits for nor queues file writes.
   QTimer saveAfterToggles_;
+  bool choicesKnown_ = false;
+  bool storedPilotText_ = false;
 };
 
 }  // namespace skyquill

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
@@ -11,7 +9,8 @@ ScreenScaffold {
     Accessible.name: "Listening screen"
     firstItem: actualClearanceLimit
 
-    property ScreenContext context
+    // Handed over by whoever opens the screen: the root, or the screen before.
+    required property ScreenContext context
     property var expected
     readonly property alias screenState: screenState
 
@@ -25,22 +24,22 @@ ScreenScaffold {
         objectName: "backButton"
         glyph: "\ue5c4"
         Accessible.name: "Back"
-        onClicked: screen.StackView.view.pop()
+        onClicked: screen.stack.pop()
     }
     trailing: [
         KeepOnTopButton {
-            kept: screen.context ? screen.context.keepOnTop : false
+            kept: screen.context.keepOnTop
             onClicked: screen.context.toggleKeepOnTop()
         },
         ThemeButton {
-            dark: screen.context ? screen.context.darkMode : false
+            dark: screen.context.darkMode
             onClicked: screen.context.toggleDarkMode()
         }
     ]
 
     Card {
         objectName: "listeningHint"
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         Label {
             anchors.left: parent.left
             anchors.right: parent.right
@@ -51,26 +50,22 @@ ScreenScaffold {
         }
     }
 
-    // Below 900 wide the expected card gives way: each expected value
+    // In a narrow window the expected card gives way: each expected value
     // stands above its actual field instead.
-    readonly property bool narrow: width < 900
-
-    RowLayout {
+    Row {
         id: cardRow
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         spacing: 16
 
         Card {
             objectName: "expectedCard"
             visible: !screen.narrow
-            Layout.preferredWidth: (screen.bodyWidth - cardRow.spacing) / 2
-            Layout.alignment: Qt.AlignTop
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
+            width: Math.round((screen.bodyWidth - cardRow.spacing) / 2)
+            Column {
+                width: parent.width
                 spacing: 16
                 Label { objectName: "expectedHeading"; text: "Expected"; font.pixelSize: 22; font.bold: true }
-                MenuSeparator { Layout.fillWidth: true; padding: 0 }
+                Divider { width: parent.width }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimit"
                     label: "Clearance Limit"
@@ -96,14 +91,12 @@ ScreenScaffold {
 
         Card {
             objectName: "actualCard"
-            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.spacing) / 2
-            Layout.alignment: Qt.AlignTop
-            ColumnLayout {
-                anchors.left: parent.left
-                anchors.right: parent.right
+            width: screen.narrow ? screen.bodyWidth : screen.bodyWidth - cardRow.spacing - Math.round((screen.bodyWidth - cardRow.spacing) / 2)
+            Column {
+                width: parent.width
                 spacing: 16
                 Label { objectName: "actualHeading"; text: "Clearance"; font.pixelSize: 22; font.bold: true }
-                MenuSeparator { Layout.fillWidth: true; padding: 0 }
+                Divider { width: parent.width }
                 ExpectedClearanceField {
                     objectName: "expectedClearanceLimitAbove"
                     visible: screen.narrow
@@ -182,19 +175,19 @@ ScreenScaffold {
     RaisedButton {
         id: proceedButton
         objectName: "proceedButton"
-        Layout.alignment: Qt.AlignHCenter
+        anchors.horizontalCenter: parent.horizontalCenter
+        // On the screen's background, not on a card, for its shadow.
+        groundColor: Qt.tint(screen.Window.window ? screen.Window.window.color : "white", Themes.colors.screenBackground)
         text: "Proceed to Readback page"
         font.capitalization: Font.MixedCase
         Accessible.name: text
         highlighted: true
+        // By Enter too, once the last field has handed the focus on.
         onClicked: screen._navigateToFinalClearance()
-        // Enter, too, once the last field has handed the focus on.
-        Keys.onReturnPressed: screen._navigateToFinalClearance()
-        Keys.onEnterPressed: screen._navigateToFinalClearance()
     }
 
     function _navigateToFinalClearance() {
-        StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                            { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
+        screen.stack.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
+                          { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
     }
 }

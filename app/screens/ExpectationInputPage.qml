@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
@@ -12,7 +10,8 @@ ScreenScaffold {
     Accessible.name: "Expected clearance screen"
     firstItem: clearanceLimitField
 
-    property ScreenContext context
+    // Handed over by whoever opens the screen: the root, or the screen before.
+    required property ScreenContext context
     readonly property alias screenState: screenState
 
     ExpectationInputPageState {
@@ -23,31 +22,32 @@ ScreenScaffold {
 
     trailing: [
         KeepOnTopButton {
-            kept: screen.context ? screen.context.keepOnTop : false
+            kept: screen.context.keepOnTop
             onClicked: screen.context.toggleKeepOnTop()
         },
         ThemeButton {
-            dark: screen.context ? screen.context.darkMode : false
+            dark: screen.context.darkMode
             onClicked: screen.context.toggleDarkMode()
         }
     ]
 
-    // Side by side from 900 wide, one above the other below.
-    readonly property bool narrow: width < 900
-
-    GridLayout {
+    // Side by side in a wide window, one above the other in a narrow one.
+    Grid {
         id: cardRow
-        Layout.fillWidth: true
+        width: screen.bodyWidth
         columns: screen.narrow ? 1 : 2
         columnSpacing: 16
         rowSpacing: 16
+        // Side by side, the two cards are as tall as the taller one.
+        readonly property real rowHeight: Math.max(welcomeCard.implicitHeight, importCard.implicitHeight)
 
         Card {
+            id: welcomeCard
             objectName: "welcomeCard"
-            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.columnSpacing) * 3 / 5
-            Layout.fillHeight: true
-            ColumnLayout {
-                anchors.fill: parent
+            width: screen.narrow ? screen.bodyWidth : Math.round((screen.bodyWidth - cardRow.columnSpacing) * 3 / 5)
+            height: screen.narrow ? implicitHeight : cardRow.rowHeight
+            Column {
+                width: parent.width
                 spacing: 8
                 Label {
                     objectName: "welcomeHeading"
@@ -56,22 +56,21 @@ ScreenScaffold {
                     font.bold: true
                 }
                 Label {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: "Just an easy tool for writing down IFR clearances without a pen."
                     font.pixelSize: 16
                     wrapMode: Text.Wrap
                 }
-                Item { Layout.fillHeight: true }
             }
         }
 
         Card {
             id: importCard
             objectName: "importCard"
-            Layout.preferredWidth: screen.narrow ? screen.bodyWidth : (screen.bodyWidth - cardRow.columnSpacing) * 2 / 5
-            Layout.fillHeight: true
-            ColumnLayout {
-                anchors.fill: parent
+            width: screen.narrow ? screen.bodyWidth : screen.bodyWidth - cardRow.columnSpacing - welcomeCard.width
+            height: screen.narrow ? implicitHeight : cardRow.rowHeight
+            Column {
+                width: parent.width
                 spacing: 4
                 Label {
                     objectName: "importHeading"
@@ -79,15 +78,15 @@ ScreenScaffold {
                     font.pixelSize: 18
                     font.bold: true
                 }
+                // Twelve apart from the heading, four from the rest.
+                Item { width: 1; height: 4 }
                 OutlinedTextField {
                     objectName: "simbriefIdField"
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
+                    width: parent.width
                     label: "SimBrief Pilot ID"
                     holder: screenState.simbriefId
                 }
-                RowLayout {
-                    spacing: 0
+                Row {
                     TickBox {
                         id: saveIdBox
                         objectName: "saveSimbriefIdBox"
@@ -96,14 +95,16 @@ ScreenScaffold {
                         onClicked: screenState.saveSimbriefId = checked
                         Binding on checked { value: screenState.saveSimbriefId }
                     }
-                    Label { text: "Save SimBrief ID" }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Save SimBrief ID"
+                    }
                 }
                 RaisedButton {
                     objectName: "loadSimbriefButton"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: "Load SimBrief Data"
                     font.capitalization: Font.MixedCase
-                    Accessible.name: text
                     highlighted: true
                     onClicked: screenState.importFlightPlan()
                 }
@@ -112,9 +113,9 @@ ScreenScaffold {
     }
 
     Card {
-        Layout.fillWidth: true
-        ColumnLayout {
-            anchors.fill: parent
+        width: screen.bodyWidth
+        Column {
+            width: parent.width
             // Tight enough for the whole screen to fit the client area of
             // a 1280 x 720 window on Windows too (1264 x 681 with the frame
             // of Windows 10 and 11, 1272 x 693 under Wine).
@@ -127,26 +128,31 @@ ScreenScaffold {
             }
             Label {
                 objectName: "expectedClearanceParagraph"
-                Layout.fillWidth: true
+                width: parent.width
                 text: "Enter your expected clearance information below (Or use the SimBrief import). Use the listening page or skip to the readback page."
                 font.pixelSize: 16
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
             }
-            OutlinedTextField {
-                id: clearanceLimitField
-                Layout.fillWidth: true
-                // Room for the floating label's strip below the paragraph.
-                Layout.topMargin: 1
-                objectName: "clearanceLimitField"
-                label: "Clearance Limit"
-                holder: screenState.clearanceLimit
-                focusHolder: screenState.clearanceLimitFocus
-                nextFocusHolder: screenState.routeFocus
-                rules: [AlphanumericInputFormatter {}]
+            // A pixel more below the paragraph: room for the floating
+            // label's strip.
+            Item {
+                width: parent.width
+                height: clearanceLimitField.height + 1
+                OutlinedTextField {
+                    id: clearanceLimitField
+                    y: 1
+                    width: parent.width
+                    objectName: "clearanceLimitField"
+                    label: "Clearance Limit"
+                    holder: screenState.clearanceLimit
+                    focusHolder: screenState.clearanceLimitFocus
+                    nextFocusHolder: screenState.routeFocus
+                    rules: [AlphanumericInputFormatter {}]
+                }
             }
             OutlinedTextField {
-                Layout.fillWidth: true
+                width: parent.width
                 objectName: "routeField"
                 label: "Route/Sid"
                 holder: screenState.route
@@ -155,7 +161,7 @@ ScreenScaffold {
                 rules: [AlphanumericInputFormatter {}]
             }
             OutlinedTextField {
-                Layout.fillWidth: true
+                width: parent.width
                 objectName: "altitudeField"
                 label: "Altitude"
                 holder: screenState.altitude
@@ -163,7 +169,7 @@ ScreenScaffold {
                 nextFocusHolder: screenState.frequencyFocus
             }
             OutlinedTextField {
-                Layout.fillWidth: true
+                width: parent.width
                 objectName: "frequencyField"
                 label: "Departure Frequency"
                 holder: screenState.frequency
@@ -171,26 +177,26 @@ ScreenScaffold {
                 nextFocusHolder: screenState.spareFocus
                 rules: [FrequencyInputFormatter {}]
             }
-            RaisedButton {
-                objectName: "nextButton"
-                Layout.alignment: Qt.AlignHCenter
-                text: "Next"
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                highlighted: true
-                onClicked: screen._navigateToComparisonPage()
-            }
-            RaisedButton {
-                objectName: "skipToEndButton"
-                Layout.alignment: Qt.AlignHCenter
-                // The two buttons read as one group: their boxes touch, the
-                // buttons within them are the insets apart.
-                Layout.topMargin: -2
-                text: "Skip to end"
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                flat: true
-                onClicked: screen._skipReadback()
+            // The two buttons read as one group: their boxes touch, the
+            // buttons within them are the insets apart.
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                RaisedButton {
+                    objectName: "nextButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Next"
+                    font.capitalization: Font.MixedCase
+                    highlighted: true
+                    onClicked: screen._navigateToComparisonPage()
+                }
+                RaisedButton {
+                    objectName: "skipToEndButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Skip to end"
+                    font.capitalization: Font.MixedCase
+                    flat: true
+                    onClicked: screen._skipReadback()
+                }
             }
         }
     }
@@ -199,12 +205,12 @@ ScreenScaffold {
     // opens this screen again, and QML types may not depend on each other in a
     // circle.
     function _navigateToComparisonPage() {
-        StackView.view.push(Qt.resolvedUrl("ComparisonPage.qml"),
-                            { expected: screenState.clearance(), context: screen.context })
+        screen.stack.push(Qt.resolvedUrl("ComparisonPage.qml"),
+                          { expected: screenState.clearance(), context: screen.context })
     }
     // Opens the summary screen directly, skipping the listening screen.
     function _skipReadback() {
-        StackView.view.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                            { clearance: screenState.clearance(), context: screen.context })
+        screen.stack.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
+                          { clearance: screenState.clearance(), context: screen.context })
     }
 }

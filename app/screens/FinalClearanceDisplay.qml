@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Skyquill.Screens
 import Skyquill.Widgets
 
@@ -11,7 +9,8 @@ ScreenScaffold {
     Accessible.name: "Summary screen"
     firstItem: firstSummaryItem
 
-    property ScreenContext context
+    // Handed over by whoever opens the screen: the root, or the screen before.
+    required property ScreenContext context
     property var clearance
     readonly property alias screenState: screenState
 
@@ -29,22 +28,22 @@ ScreenScaffold {
 
     // A fresh expected-clearance screen becomes the only screen on the stack.
     function _navigateHome() {
-        StackView.view.replace(null, Qt.resolvedUrl("ExpectationInputPage.qml"), { context: screen.context })
+        screen.stack.replaceAll(Qt.resolvedUrl("ExpectationInputPage.qml"), { context: screen.context })
     }
+
+    // Centred in the window while it fits.
+    bodyTopPadding: Math.max(0, (screen.availableHeight - 32 - summary.implicitHeight) / 2)
 
     Card {
         id: summary
-        Layout.alignment: Qt.AlignHCenter
-        Layout.preferredWidth: Math.min(screen.bodyWidth, 720)
-        // Centred in the window while it fits.
-        Layout.topMargin: Math.max(0, (screen.availableHeight - 32 - implicitHeight) / 2)
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(screen.bodyWidth, 720)
 
-        ColumnLayout {
-            anchors.left: parent.left
-            anchors.right: parent.right
+        Column {
+            width: parent.width
             spacing: 12
             Label {
-                Layout.fillWidth: true
+                width: parent.width
                 text: "Clearance Summary"
                 font.pixelSize: 28
                 font.bold: true

@@ -1,6 +1,7 @@
 #include "screens/expectation_input_page.h"
 
 #include "core/detached_task.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "simbrief/flight_plan_reading.h"
 #include "simbrief/flight_plan_request.h"
@@ -8,9 +9,6 @@
 #include <exception>
 
 namespace skyquill {
-namespace {
-const QString kSimbriefIdKey = QStringLiteral("simbrief_id");
-}
 
 ExpectationInputPageState::ExpectationInputPageState(QObject* parent)
     : ClearanceEntryState(parent),

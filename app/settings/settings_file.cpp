@@ -24,15 +24,15 @@ std::string text(const QString& value) { return value.toStdString(); }
 // (the file and its folder) around an ellipsis, so that the line stays one
 // or two lines on screen and still says which file it is.
 std::string shownPath(const QString& path) {
-  constexpr qsizetype maxChars = 40;
-  if (path.size() <= maxChars) return text(path);
+  constexpr qsizetype kMaxShownChars = 40;
+  if (path.size() <= kMaxShownChars) return text(path);
   const QString native = QDir::toNativeSeparators(path);
   const QChar separator = QDir::separator();
   const qsizetype fileStart = native.lastIndexOf(separator);
   const qsizetype folderStart = fileStart > 0 ? native.lastIndexOf(separator, fileStart - 1) : -1;
   QString end = native.mid(folderStart >= 0 ? folderStart : fileStart);
-  if (end.size() > maxChars - 10) end = native.right(maxChars - 10);
-  return text(native.left(maxChars - 1 - end.size()) + QChar(0x2026) + end);
+  if (end.size() > kMaxShownChars - 10) end = native.right(kMaxShownChars - 10);
+  return text(native.left(kMaxShownChars - 1 - end.size()) + QChar(0x2026) + end);
 }
 
 void printLine(const std::string& line) { std::cout << line << std::endl; }
@@ -50,12 +50,13 @@ std::filesystem::path nativePath(const QString& path) {
 }
 
 // A settings file kept elsewhere by the user, behind a symbolic link at the
-// settings path, is read and updated there; the link stays.
-constexpr platform::ReadRules kReadRules{maxSettingsFileSize, true};
-constexpr platform::WriteRules kWriteRules{maxSettingsFileSize, true, true, false};
+// settings path, is read and updated there; the link stays. One that the
+// user made read-only is not replaced.
+constexpr platform::ReadRules kReadRules{kMaxSettingsFileSize, true};
+constexpr platform::WriteRules kWriteRules{kMaxSettingsFileSize, true, true, false, true};
 
 // The bytes of the settings file, or none when there is no file. Only a
-// regular file of the user's own of at most maxSettingsFileSize bytes is
+// regular file of the user's own of at most kMaxSettingsFileSize bytes is
 // read: a FIFO, a device or anything else that a symlink may name is refused
 // without waiting on it.
 std::optional<QByteArray> readSettingsBytes(const QString& path) {
@@ -84,7 +85,7 @@ nlohmann::ordered_json JsonFileSettingsBackend::load() {
   if (!folder) {
     return fileMap_;
   }
-  const QString path = QDir(*folder).filePath(QString::fromUtf8(settingsFileName));
+  const QString path = QDir(*folder).filePath(QString::fromUtf8(kSettingsFileName));
   platform::removeStaleTemporaries(nativePath(path));
   const std::optional<QByteArray> bytes = readSettingsBytes(path);
   if (!bytes) {
@@ -125,7 +126,7 @@ bool JsonFileSettingsBackend::writeFile() const {
     if (!QFileInfo(*folder).isDir()) {
       throw std::runtime_error("Cannot create the folder " + shownPath(*folder));
     }
-    const QString path = QDir(*folder).filePath(QString::fromUtf8(settingsFileName));
+    const QString path = QDir(*folder).filePath(QString::fromUtf8(kSettingsFileName));
     // Compact UTF-8, no newline. Never more than the next load would take:
     // a file that grew past it would lose every stored choice.
     const platform::FileWrite written = platform::replaceOwnFile(nativePath(path), fileMap_.dump(), kWriteRules);

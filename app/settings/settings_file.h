@@ -5,7 +5,7 @@
 namespace skyquill {
 
 // The settings file's name inside the settings folder.
-inline constexpr char settingsFileName[] = "settings.json";
+inline constexpr char kSettingsFileName[] = "settings.json";
 
 // Keeps the settings in one compact UTF-8 JSON object in the folder that the
 // registered folder finder names. The file is read once, on load; every change

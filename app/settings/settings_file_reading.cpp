@@ -67,8 +67,8 @@ class BoundedBuilder {
   };
 
   bool open(Json container) {
-    if (static_cast<int>(open_.size()) >= maxSettingsNesting) {
-      error_ = "nested deeper than " + std::to_string(maxSettingsNesting) + " levels";
+    if (static_cast<int>(open_.size()) >= kMaxSettingsNesting) {
+      error_ = "nested deeper than " + std::to_string(kMaxSettingsNesting) + " levels";
       return false;
     }
     open_.push_back(OpenValue{std::move(container), {}, {}});
@@ -110,8 +110,8 @@ class BoundedBuilder {
 }  // namespace
 
 nlohmann::ordered_json readSettingsFile(const QByteArray& bytes) {
-  if (bytes.size() > maxSettingsFileSize) {
-    throw SettingsLoadError("it is larger than " + std::to_string(maxSettingsFileSize) + " bytes");
+  if (bytes.size() > kMaxSettingsFileSize) {
+    throw SettingsLoadError("it is larger than " + std::to_string(kMaxSettingsFileSize) + " bytes");
   }
   if (bytes.isEmpty()) {
     return Json::object();

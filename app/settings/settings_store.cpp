@@ -38,7 +38,7 @@ std::shared_ptr<PendingLoad>& runningLoad() {
   return load;
 }
 
-std::string prefixed(const QString& key) { return std::string(keyPrefix) + key.toStdString(); }
+std::string prefixed(const QString& key) { return std::string(kKeyPrefix) + key.toStdString(); }
 
 }  // namespace
 
@@ -47,11 +47,7 @@ SettingsStore::SettingsStore(std::unique_ptr<SettingsBackend> backend, Values va
 
 SettingsStore::~SettingsStore() = default;
 
-QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::load() {
-  // Step out of the caller's current turn of the event loop first: the caller
-  // (the first frame, a screen's start hook) goes on while the store loads.
-  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-
+std::unique_ptr<SettingsStore> SettingsStore::loadNow() {
   const SettingsBackendFactory& makeBackend = settingsBackendFactory();
   if (!makeBackend) {
     throw SettingsLoadError("No settings file backend is registered.");
@@ -61,11 +57,28 @@ QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::load() {
 
   Values values;
   for (const auto& [name, value] : fileMap.items()) {
-    if (name.starts_with(keyPrefix)) {
-      values.emplace(QString::fromStdString(name.substr(keyPrefix.size())), value);
+    if (name.starts_with(kKeyPrefix)) {
+      values.emplace(QString::fromStdString(name.substr(kKeyPrefix.size())), value);
     }
   }
-  co_return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(backend), std::move(values)));
+  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(backend), std::move(values)));
+}
+
+QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::load() {
+  // Step out of the caller's current turn of the event loop first: the caller
+  // (a screen's start hook) goes on while the store loads.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  co_return loadNow();
+}
+
+SettingsStore* SettingsStore::sharedNow() {
+  if (!loadedStore()) {
+    if (runningLoad()) {
+      return nullptr;
+    }
+    loadedStore() = loadNow();
+  }
+  return loadedStore().get();
 }
 
 QCoro::Task<SettingsStore*> SettingsStore::shared() {

@@ -17,8 +17,8 @@ class SettingsBackend;
 
 // Stands in front of every key in the settings file; the application never
 // sees it. Members without it belong to someone else and are left alone.
-inline constexpr std::string_view keyPrefix = "sq.pref.";
-static_assert(keyPrefix.size() == 8 && keyPrefix.back() == '.');
+inline constexpr std::string_view kKeyPrefix = "sq.pref.";
+static_assert(kKeyPrefix.size() == 8 && kKeyPrefix.back() == '.');
 
 // A stored value is of another kind than the reader asked for.
 class SettingsTypeError : public std::runtime_error {
@@ -42,6 +42,11 @@ class SettingsStore {
   // waiter and leaves the store unloaded, so the next call loads again.
   static QCoro::Task<SettingsStore*> shared();
 
+  // The same store, loaded now on this thread when it is not yet: for the
+  // start, whose first frame shows stored choices. Throws as a load does;
+  // null while a load runs in the background (await shared() instead).
+  static SettingsStore* sharedNow();
+
   // None when the key is absent; SettingsTypeError for a value of another kind.
   std::optional<bool> boolValue(const QString& key) const;
   std::optional<QString> stringValue(const QString& key) const;
@@ -64,11 +69,12 @@ class SettingsStore {
   using Values = std::map<QString, nlohmann::ordered_json>;
 
   SettingsStore(std::unique_ptr<SettingsBackend> backend, Values values);
+  static std::unique_ptr<SettingsStore> loadNow();
   static QCoro::Task<std::unique_ptr<SettingsStore>> load();
   QCoro::Task<bool> put(QString key, nlohmann::ordered_json value);
 
   std::unique_ptr<SettingsBackend> backend_;
-  Values values_;  // the application's copy: keys without keyPrefix
+  Values values_;  // the application's copy: keys without kKeyPrefix
 };
 
 }  // namespace skyquill

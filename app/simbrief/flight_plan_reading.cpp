@@ -15,6 +15,8 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include "entry_rules/entry_rules.h"
+
 namespace skyquill::simbrief {
 namespace {
 
@@ -276,10 +278,12 @@ FlightPlanEntries entriesOf(const PlanReader& plan) {
   const Section& general = objectOf(plan.general_);
   const Section& destination = objectOf(plan.destination_);
 
-  const QString route = textOf(general);
+  // As a one-line field keeps them; a line break in the route ends its
+  // first element as a blank does.
+  const QString route = singleLineText(textOf(general));
   const qsizetype blank = route.indexOf(u' ');
   return FlightPlanEntries{
-      .clearanceLimit = textOf(destination),
+      .clearanceLimit = singleLineText(textOf(destination)),
       .route = blank < 0 ? route : route.left(blank),
   };
 }

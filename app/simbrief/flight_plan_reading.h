@@ -19,7 +19,9 @@ struct FlightPlanEntries {
 // and only Latin-1 bodies are first converted to UTF-8. Charsets are matched
 // by their registered names and aliases; any other charset, or none, is read
 // as ISO-8859-1. Only general.route and destination.icao_code are kept while
-// parsing; nothing else of the plan is built.
+// parsing; nothing else of the plan is built. Both reach one-line fields,
+// so they are taken as such a field keeps them (singleLineText); the route
+// is cut after that.
 //
 // Throws SimbriefError when the body is invalid in its charset, is not JSON
 // (described in one short line: the byte where it breaks and why),

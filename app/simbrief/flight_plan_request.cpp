@@ -12,10 +12,10 @@
 namespace skyquill::simbrief {
 namespace {
 
-// Errors of the transfer itself (connection, name lookup, TLS, time-out,
-// redirects that could not be followed, a body broken off), as opposed to
-// the errors that Qt derives from a status such as 404, 407 or a 302
-// without Location.
+// Errors of the transfer itself (connection, name lookup, TLS, a limit,
+// redirects that could not be followed, a body broken off), as opposed to a
+// response that arrived whole but cannot be taken (a content coding that was
+// not asked for), which still has its status.
 bool isTransferError(QNetworkReply::NetworkError error) {
   return error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError;
 }

@@ -23,12 +23,13 @@ QUrl fetcherUrl(const QString& baseUrl, const QString& pilotId);
 // real plans.
 inline constexpr qint64 kMaxPlanBytes = 16 * 1024 * 1024;
 
-// One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a network client of
-// its own (closed once the response is read), following at most 5 redirects,
-// sent once. Every HTTP status comes back as the reply; network,
-// name-lookup and TLS failures, too many redirects, a connection dropped
-// before the response, a server that sends nothing for 20 s, a response
-// still unfinished after 60 s and a body over kMaxPlanBytes throw
+// One GET of fetcherUrl(simbriefBaseUrl(), pilotId) on a connection of its
+// own (closed once the response is read), following at most 5 redirects;
+// each hop is sent once, never again on a dropped connection. Every HTTP
+// status comes back as the reply; network, name-lookup and TLS failures,
+// too many redirects, a connection dropped before the response, a server
+// that sends nothing for 20 s, a response still unfinished after 60 s, a
+// head over 64 KiB, a body over kMaxPlanBytes and a compressed body throw
 // SimbriefError with a short description. Only the latest 3 fetches wait for
 // their answers: an older one gives way and yields nothing.
 QCoro::Task<std::optional<HttpReply>> fetchFlightPlan(QString pilotId);

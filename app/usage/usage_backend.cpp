@@ -41,8 +41,8 @@ HttpExchanges& reportExchanges() {
 // A free coroutine so that nothing in it refers to the UsageBackend, whose
 // owner (a summary screen) may be gone before the reply arrives.
 QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
-  // A network client of its own: no connection outlives the request, and it
-  // is gone before anyone sees the outcome.
+  // A connection of its own: none outlives the request, and it is closed
+  // before anyone sees the outcome.
   const std::optional<HttpReply> answer = co_await reportExchanges().send(recordRequest(url), HttpMethod::Post, body);
   if (!answer) throw UsageBackendError("Usage report dropped: too many under way", 0, nullptr);
   const HttpReply& reply = *answer;

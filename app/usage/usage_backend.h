@@ -32,7 +32,7 @@ class UsageBackendError : public std::runtime_error {
 };
 
 // Client of a PocketBase server's records API. It holds no credentials and
-// keeps no connection: every request has a network client of its own. A
+// keeps no connection: every request has a connection of its own. A
 // request fails when the server sends nothing for 20 s, and while 4 requests
 // of the process are under way a further one fails at once.
 class UsageBackend {

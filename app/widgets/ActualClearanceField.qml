@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Skyquill.Widgets
 
 // An editable outlined field for one actual value, with a button at its
@@ -13,7 +11,8 @@ OutlinedTextField {
 
     onAccepted: if (nextItem) nextItem.forceActiveFocus(Qt.TabFocusReason)
 
-    Layout.fillWidth: true
+    // As wide as the column it stands in.
+    width: parent ? parent.width : implicitWidth
     rightPadding: copyButton.width + 4
 
     IconButton {
@@ -24,7 +23,6 @@ OutlinedTextField {
         glyph: "\ue5c8"
         // A click copies and leaves the focus where it is; Tab reaches the
         // button after its field.
-        focusPolicy: Qt.TabFocus
         Accessible.name: field.expectedValue.length > 0
                          ? "Use expected " + field.expectedValue + " for " + field.label
                          : "Use expected value for " + field.label + " (none expected)"
@@ -32,17 +30,11 @@ OutlinedTextField {
         // to the field and type there. Tab still moves on.
         Keys.priority: Keys.AfterItem
         Keys.onPressed: event => event.accepted = event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
-
-        ToolTip {
-            objectName: copyButton.objectName + "Tip"
-            visible: copyButton.hovered || copyButton.visualFocus
-            text: "Use Expected Value"
-            delay: 500
-            // Beside the button, over the end of its own field: above it,
-            // as the style places it, it would cover the field above.
-            x: -implicitWidth - 4
-            y: (copyButton.height - implicitHeight) / 2
-        }
+        tipText: "Use Expected Value"
+        // Beside the button, over the end of its own field: above it, it
+        // would cover the field above.
+        tip.x: -tip.width - 4
+        tip.y: (copyButton.height - tip.height) / 2
         // Written by the program: shown exactly as handed over, no rules.
         onClicked: {
             field.holder.text = field.expectedValue

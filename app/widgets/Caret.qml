@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Material
+import Skyquill.Widgets
 
 // The text cursor of a field. It blinks while the pilot works in the field
 // and stays solid once the field has been left alone for a few seconds, as
@@ -16,7 +16,7 @@ Rectangle {
     readonly property var styleHints: Qt.styleHints
 
     width: 2
-    color: Material.accentColor
+    color: Themes.colors.accent
     visible: field !== null && field.activeFocus && !field.readOnly && field.selectionStart === field.selectionEnd
     onVisibleChanged: wake()
     // The field makes its caret when it first takes the focus, already visible.

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Skyquill.Widgets
 
 // One item of the summary screen: a card with a borderless, read-only
@@ -26,12 +24,13 @@ Card {
         shown: card.activeFocus
     }
 
-    Layout.fillWidth: true
+    // As wide as the column it stands in.
+    width: parent ? parent.width : implicitWidth
     padding: 8
     // Always laid on a card.
-    groundColor: Themes.of(card.Material.theme).cardColor
+    groundColor: Themes.colors.cardColor
 
-    TextField {
+    TextInput {
         id: field
         objectName: card.objectName + "Value"
         anchors.left: parent.left
@@ -40,36 +39,45 @@ Card {
         // Read, never typed into: no Tab stop and no focus on a click.
         activeFocusOnTab: false
         activeFocusOnPress: false
+        selectByMouse: true
         text: card.value
+        color: Themes.colors.foreground
+        selectionColor: Themes.colors.selection
+        selectedTextColor: Themes.colors.foreground
         font.pixelSize: 24
         horizontalAlignment: TextInput.AlignHCenter
+        leftPadding: 12
+        rightPadding: 12
         topPadding: card.value.length > 0 ? 30 : 22
-        bottomPadding: 8
+        // At least 64 high, value or not.
+        bottomPadding: Math.max(8, 64 - topPadding - contentHeight)
         Accessible.role: Accessible.StaticText
         Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
-        background: Item { implicitHeight: 64 }
 
-        Label {
+        Text {
             text: card.label
             font.pixelSize: 18
             font.bold: true
             // The secondary text shade: the hint shade reads at about 2.5 : 1.
-            color: field.Material.secondaryTextColor
+            color: Themes.colors.secondaryText
             x: field.leftPadding
             // The label floats above a value and stands in its place when empty.
             y: card.value.length > 0 ? 0 : (field.height - height) / 2
         }
 
         // Made from its file on the first right-click: most runs open no
-        // field's menu, and then the menu and its controls are never loaded
-        // (typed loosely for that: naming its type would load it here).
+        // field's menu, and then the menu is never loaded (typed loosely
+        // for that: naming its type would load it here).
         property var editMenu: null
-        TapHandler {
+        // Over the field, for the right button only: the field's own press
+        // would move the caret and drop the selection the menu acts on.
+        MouseArea {
+            anchors.fill: parent
             acceptedButtons: Qt.RightButton
-            onTapped: {
+            onClicked: (mouse) => {
                 if (!field.editMenu)
                     field.editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(field, { field: field })
-                field.editMenu.openAt(point.position)
+                field.editMenu.openAt(Qt.point(mouse.x, mouse.y))
             }
         }
     }

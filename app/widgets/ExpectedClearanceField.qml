@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Skyquill.Widgets
 
 // A read-only outlined field showing one expected value. A value to read, not
@@ -11,7 +10,8 @@ OutlinedTextField {
     // What a screen reader says before the value.
     property string spokenLabel: "Expected " + label
 
-    Layout.fillWidth: true
+    // As wide as the column it stands in.
+    width: parent ? parent.width : implicitWidth
     readOnly: true
     text: value
     activeFocusOnPress: false

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Skyquill.Widgets
 
 // The keyboard focus indicator: a ring a little apart from the control, so
@@ -17,6 +16,6 @@ Rectangle {
     radius: innerRadius + gap + border.width
     color: "transparent"
     border.width: 2
-    border.color: Themes.of(Material.theme).focusRing
+    border.color: Themes.colors.focusRing
     visible: shown
 }

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Templates as T
 import Skyquill.Widgets
 
 // Keeps the window above all others, or no longer: a filled pin while it
@@ -17,28 +15,14 @@ IconButton {
     Accessible.name: "Keep on top"
     Accessible.checkable: true
     Accessible.checked: kept
-    // The attached tool tip of the template type: the same shared tip of the
-    // style, made when first shown, without the style's ToolTip file loaded
-    // with the button at every start.
-    T.ToolTip.visible: hovered || visualFocus
-    T.ToolTip.delay: 600
-    T.ToolTip.text: "Keep on top"
-
+    tipText: "Keep on top"
+    tip.delay: 600
     // The font has the filled pin only; the outlined one is that glyph's
-    // rim in the icon colour, its inside in the colour behind it.
-    contentItem: Text {
-        objectName: "keepOnTopGlyph"
-        readonly property bool filled: button.kept
-        readonly property color bar: Themes.of(button.Material.theme).topBarBackground
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        text: button.glyph
-        font: button.font
-        style: filled ? Text.Normal : Text.Outline
-        styleColor: button.Material.foreground
-        // Over the hover disc, its colour on the bar's.
-        color: filled ? button.Material.foreground
-                      : button.hovered || button.down || button.visualFocus
-                        ? Qt.tint(bar, button.Material.rippleColor) : bar
-    }
+    // rim in the icon colour, its inside the colour of the bar, or of the
+    // hover disc on the bar.
+    glyphObjectName: "keepOnTopGlyph"
+    outlined: !kept
+    outlineInside: down ? Qt.tint(Themes.colors.topBarBackground, Themes.colors.press)
+                 : hovered || visualFocus ? Qt.tint(Themes.colors.topBarBackground, Themes.colors.hover)
+                 : Themes.colors.topBarBackground
 }

@@ -1,27 +1,35 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Skyquill.Widgets
 
-// The frame of every screen: the top bar with its
-// leading and trailing buttons, and a body that scrolls vertically as one
-// piece, its items laid out top to bottom.
-Page {
+// The frame of every screen: the top bar with its leading and trailing
+// buttons, and a body that scrolls vertically as one piece, its items laid
+// out top to bottom.
+Item {
     id: scaffold
 
     default property alias content: column.data
-    property alias leading: leadingButtons.data
-    property alias trailing: trailingButtons.data
+    property alias leading: topBar.leading
+    property alias trailing: topBar.trailing
+    // The stack the screen is on; set by the stack.
+    property NavigationStack stack: null
+    // Whether this is the screen on top of its stack.
+    readonly property bool active: stack !== null && stack.currentItem === scaffold
     // The width the body's items share.
     readonly property alias bodyWidth: column.width
+    // Space above the body's first item, beyond the margin.
+    property alias bodyTopPadding: column.topPadding
+    // The height of the body, below the top bar.
+    readonly property alias availableHeight: body.height
     // Holds the focus when it has left every control.
     readonly property alias spareFocus: spareFocusItem
+    // Below this width a screen stacks its cards and fields in one column.
+    readonly property int narrowBelow: 900
+    readonly property bool narrow: width < narrowBelow
     // Takes the focus when the screen opens while a screen reader reads the
     // program, which then speaks the screen's name (Accessible.name) and
     // this item.
     property Item firstItem
 
-    Accessible.role: Accessible.Pane
     // In a window not yet active the focus would come without a word: it
     // is given once the window is.
     property bool firstItemPending: false
@@ -30,7 +38,7 @@ Page {
         if (!firstItemPending && ScreenReader.active && firstItem)
             firstItem.forceActiveFocus(Qt.OtherFocusReason)
     }
-    StackView.onActivated: firstItemLater.restart()
+    onActiveChanged: if (active) firstItemLater.restart()
     // After the stack has settled its own focus.
     Timer {
         id: firstItemLater
@@ -43,17 +51,15 @@ Page {
         function onActiveChanged() { scaffold.focusFirstItem() }
     }
 
-    // The root paints the background colour once beneath every screen.
-    background: null
+    Accessible.role: Accessible.PageTab
 
-    header: TopBar {
-        RowLayout {
-            anchors.fill: parent
-            spacing: 0
-            Row { id: leadingButtons }
-            Item { Layout.fillWidth: true }
-            Row { id: trailingButtons }
-        }
+    // First on the Tab path; drawn over the body, so that a tool tip of its
+    // buttons shows over the screen.
+    TopBar {
+        id: topBar
+        z: 1
+        anchors.left: parent.left
+        anchors.right: parent.right
     }
 
     Item {
@@ -64,14 +70,14 @@ Page {
     // A tap outside the focused control takes the focus away first.
     TapFocusRelease {
         spareFocus: spareFocusItem
-        active: scaffold.StackView.status === StackView.Active
+        active: scaffold.active
     }
 
     // The control that takes the focus, by Tab for one, is scrolled into
     // sight with a margin: a focus the pilot cannot see is no focus.
     Connections {
         target: scaffold.Window
-        enabled: scaffold.StackView.status === StackView.Active
+        enabled: scaffold.active
         function onActiveFocusItemChanged() {
             const focused = scaffold.Window.activeFocusItem
             let inBody = false
@@ -91,23 +97,26 @@ Page {
         id: body
         objectName: "body"
         anchors.fill: parent
+        anchors.topMargin: topBar.height
         contentWidth: width
         contentHeight: column.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        // In sight whenever there is more to scroll to, not only while
-        // scrolling.
-        ScrollBar.vertical: ScrollBar {
-            objectName: "bodyScrollBar"
-            policy: body.height > 0 && body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-        }
 
-        ColumnLayout {
+        Column {
             id: column
             x: 16
             y: 16
             width: body.width - 32
             spacing: 16
         }
+    }
+
+    ScrollBar {
+        objectName: "bodyScrollBar"
+        target: body
+        anchors.right: parent.right
+        anchors.top: body.top
+        anchors.bottom: body.bottom
     }
 }

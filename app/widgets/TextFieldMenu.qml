@@ -1,68 +1,183 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Skyquill.Widgets
 
 // The right-click menu of a text field. Cut, Paste and Delete are the
 // field's own edits, so they pass its input rules as typing does; Undo and
 // Redo go to the field's history. The menu takes no focus: the field keeps
 // it, and a field that acts when the pilot leaves it does not act on a menu.
-Menu {
+// It shows over the whole window; a press beside it, or Escape, closes it.
+Item {
     id: menu
     objectName: "textFieldMenu"
 
-    property TextField field
+    property TextInput field
     property InputRuleBinding history: null
     readonly property bool editable: !field.readOnly
     readonly property bool hasSelection: field.selectedText.length > 0
+    readonly property bool opened: visible
+    readonly property int count: entries.children.length
 
-    component Entry: MenuItem {
-        focusPolicy: Qt.NoFocus
-    }
-
-    focus: false
-
-    Entry {
-        text: "Undo"
-        enabled: menu.editable && menu.history !== null && menu.history.canUndo
-        onTriggered: menu.history.undo()
-    }
-    Entry {
-        text: "Redo"
-        enabled: menu.editable && menu.history !== null && menu.history.canRedo
-        onTriggered: menu.history.redo()
-    }
-    MenuSeparator {}
-    Entry {
-        text: "Cut"
-        enabled: menu.editable && menu.hasSelection
-        onTriggered: menu.field.cut()
-    }
-    Entry {
-        text: "Copy"
-        enabled: menu.hasSelection
-        onTriggered: menu.field.copy()
-    }
-    Entry {
-        text: "Paste"
-        enabled: menu.editable && menu.field.canPaste
-        onTriggered: menu.field.paste()
-    }
-    Entry {
-        text: "Delete"
-        enabled: menu.editable && menu.hasSelection
-        onTriggered: menu.field.remove(menu.field.selectionStart, menu.field.selectionEnd)
-    }
-    MenuSeparator {}
-    Entry {
-        text: "Select All"
-        enabled: menu.field.length > 0 && menu.field.selectedText.length < menu.field.length
-        onTriggered: menu.field.selectAll()
+    // The entry at an index, separators counted.
+    function itemAt(index: int): Item {
+        return index >= 0 && index < entries.children.length ? entries.children[index] : null
     }
 
     // Opens at a point of the field, which takes the focus first when it is
     // a field to type into, as a click would give it.
-    function openAt(point) {
-        if (field.activeFocusOnPress && !field.activeFocus) field.forceActiveFocus(Qt.MouseFocusReason)
-        popup(point.x, point.y)
+    function openAt(point: point) {
+        if (field.activeFocusOnPress && !field.activeFocus)
+            field.forceActiveFocus(Qt.MouseFocusReason)
+        const window = field.Window.window
+        if (window === null)
+            return
+        parent = window.contentItem
+        const at = field.mapToItem(parent, point.x, point.y)
+        box.x = Math.max(0, Math.min(at.x, parent.width - box.width))
+        box.y = Math.max(0, Math.min(at.y, parent.height - box.height))
+        visible = true
+    }
+
+    function close() {
+        visible = false
+    }
+
+    // Each entry's action closes the menu first.
+    component Entry: Rectangle {
+        id: entry
+        property string text
+        property string shortcut
+        signal triggered()
+
+        width: parent ? parent.width : 0
+        height: 40
+        opacity: enabled ? 1 : 0.5
+        color: pointer.containsMouse && enabled ? Themes.colors.hover : "transparent"
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: text
+        Accessible.onPressAction: if (enabled) entry.triggered()
+
+        Text {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.text
+            font.pixelSize: 14
+            color: entry.enabled ? Themes.colors.foreground : Themes.colors.hintText
+        }
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.shortcut
+            font.pixelSize: 12
+            color: Themes.colors.secondaryText
+        }
+        MouseArea {
+            id: pointer
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: entry.triggered()
+        }
+    }
+    component Separator: Item {
+        width: parent ? parent.width : 0
+        height: 17
+        Rectangle {
+            y: 8
+            width: parent.width
+            height: 1
+            color: Themes.colors.divider
+        }
+    }
+
+    visible: false
+    z: 100
+    anchors.fill: parent
+
+    // A press beside the menu closes it, and goes no further.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: menu.close()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: menu.visible
+        onActivated: menu.close()
+    }
+
+    Item {
+        id: box
+        // Presses on the menu leave the focus in the field.
+        readonly property bool keepsFocus: true
+        width: 200
+        height: entries.height + 16
+        Accessible.role: Accessible.PopupMenu
+
+        Shadow {
+            groundColor: Themes.colors.cardColor
+            boxRadius: 3
+            opacities: [0.2, 0.1, 0.05, 0.025]
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 3
+            color: Themes.colors.menuColor
+        }
+        // A press on a separator or a disabled entry does nothing.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+        Column {
+            id: entries
+            y: 8
+            width: parent.width
+
+            Entry {
+                text: "Undo"
+                shortcut: "Ctrl+Z"
+                enabled: menu.editable && menu.history !== null && menu.history.canUndo
+                onTriggered: { menu.close(); menu.history.undo() }
+            }
+            Entry {
+                text: "Redo"
+                shortcut: "Ctrl+Shift+Z"
+                enabled: menu.editable && menu.history !== null && menu.history.canRedo
+                onTriggered: { menu.close(); menu.history.redo() }
+            }
+            Separator {}
+            Entry {
+                text: "Cut"
+                shortcut: "Ctrl+X"
+                enabled: menu.editable && menu.hasSelection
+                onTriggered: { menu.close(); menu.field.cut() }
+            }
+            Entry {
+                text: "Copy"
+                shortcut: "Ctrl+C"
+                enabled: menu.hasSelection
+                onTriggered: { menu.close(); menu.field.copy() }
+            }
+            Entry {
+                text: "Paste"
+                shortcut: "Ctrl+V"
+                enabled: menu.editable && menu.field.canPaste
+                onTriggered: { menu.close(); menu.field.paste() }
+            }
+            Entry {
+                text: "Delete"
+                shortcut: "Del"
+                enabled: menu.editable && menu.hasSelection
+                onTriggered: { menu.close(); menu.field.remove(menu.field.selectionStart, menu.field.selectionEnd) }
+            }
+            Separator {}
+            Entry {
+                text: "Select All"
+                shortcut: "Ctrl+A"
+                enabled: menu.field.length > 0 && menu.field.selectedText.length < menu.field.length
+                onTriggered: { menu.close(); menu.field.selectAll() }
+            }
+        }
     }
 }

@@ -1,28 +1,46 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
 import Skyquill.Widgets
 
-// Material's check box with its tick drawn from two rectangles. The style
-// draws the tick as a picture, and the first picture loaded opens every image
-// format plugin Qt has: a few libraries at each start for one tick.
-CheckBox {
+// A check box: an outlined square that fills with the accent colour and
+// shows a white tick while checked. A click or Space toggles it; a disc
+// shows around it while the pointer or the focus is on it.
+ButtonBase {
     id: control
+    property real verticalPadding: 15
+    property real horizontalPadding: 8
+    readonly property alias indicator: box
 
-    // The indicator's items carry no id: an id would make the style build
-    // its own indicator as well.
-    indicator: Rectangle {
-        x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)
-                        : control.leftPadding + (control.availableWidth - width) / 2
-        y: control.topPadding + (control.availableHeight - height) / 2
-        implicitWidth: 18
-        implicitHeight: 18
+    enterPresses: false
+    checkable: true
+    implicitWidth: box.width + 2 * horizontalPadding
+    implicitHeight: box.height + 2 * verticalPadding
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onToggleAction: if (enabled) press()
+
+    Rectangle {
+        anchors.centerIn: box
+        width: 28
+        height: 28
+        radius: 14
+        z: -1
+        visible: control.enabled && (control.hovered || control.down || control.visualFocus)
+        color: control.down ? Themes.colors.press : Themes.colors.hover
+    }
+
+    Rectangle {
+        id: box
+        x: control.horizontalPadding
+        y: (control.height - height) / 2
+        width: 18
+        height: 18
         radius: 2
         color: "transparent"
-        // A ticked box is filled by its border, as the style fills it.
+        // A ticked box is filled by its border.
         border.width: control.checked ? width / 2 : 2
-        border.color: !control.enabled ? control.Material.hintTextColor
-                    : control.checked ? control.Material.accentColor : control.Material.secondaryTextColor
+        border.color: !control.enabled ? Themes.colors.hintText
+                    : control.checked ? Themes.colors.accent : Themes.colors.secondaryText
         Behavior on border.width { NumberAnimation { duration: 100; easing.type: Easing.OutCubic } }
 
         // The tick: an L of two bars, turned 45 degrees to the left.
@@ -47,30 +65,9 @@ CheckBox {
             }
         }
 
-        // Each change of state dips the box by two pixels and back.
-        states: State { name: "checked"; when: control.checked }
-        transitions: Transition {
-            SequentialAnimation {
-                NumberAnimation { target: control.indicator; property: "scale"; to: 1 - 2 / control.indicator.width; duration: 120 }
-                NumberAnimation { target: control.indicator; property: "scale"; to: 1; duration: 120 }
-            }
-        }
-
         FocusRing {
             anchors.fill: parent
             shown: control.visualFocus
-        }
-
-        Ripple {
-            x: (parent.width - width) / 2
-            y: (parent.height - height) / 2
-            width: 28
-            height: 28
-            z: -1
-            anchor: control
-            pressed: control.pressed
-            active: enabled && (control.down || control.visualFocus || control.hovered)
-            color: control.checked ? control.Material.highlightedRippleColor : control.Material.rippleColor
         }
     }
 }

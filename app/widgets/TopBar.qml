@@ -1,13 +1,25 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Skyquill.Widgets
 
-// The top bar of a screen, without a title.
-ToolBar {
+// The top bar of a screen, without a title: its buttons at the leading and
+// the trailing end.
+Rectangle {
     id: bar
+    property alias leading: leadingButtons.data
+    property alias trailing: trailingButtons.data
 
-    background: Rectangle {
-        implicitHeight: 56
-        color: Themes.of(bar.Material.theme).topBarBackground
+    implicitHeight: 56
+    color: Themes.colors.topBarBackground
+    Accessible.role: Accessible.ToolBar
+
+    Row {
+        id: leadingButtons
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    Row {
+        id: trailingButtons
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 
 // A short message at the bottom of the window, over whatever screen is on top.
 // It takes no input, so a click on it reaches what lies beneath, and the root
@@ -25,12 +24,11 @@ Rectangle {
     height: message.implicitHeight + 28
     color: "#323232"
     radius: 4
-    Material.theme: Material.Dark
     // A screen reader speaks a notification as it shows.
     Accessible.role: Accessible.Notification
     Accessible.name: text
 
-    Label {
+    Text {
         id: message
         anchors.fill: parent
         anchors.margins: 14

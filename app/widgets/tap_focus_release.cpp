@@ -43,16 +43,14 @@ bool TapFocusRelease::eventFilter(QObject* watched, QEvent* event) {
   }
   QQuickItem* focused = window_->activeFocusItem();
   if (focused == nullptr || focused == spareFocus_ || focused == window_->contentItem()) return false;
-  if (focused->contains(focused->mapFromScene(scenePoint)) || under(scenePoint, "QQuickScrollBar") ||
-      under(scenePoint, "QQuickPopupItem"))
-    return false;
+  if (focused->contains(focused->mapFromScene(scenePoint)) || underItemKeepingFocus(scenePoint)) return false;
   spareFocus_->forceActiveFocus(Qt::MouseFocusReason);
   return false;  // the press goes on to whatever lies under it
 }
 
-bool TapFocusRelease::under(QPointF scenePoint, const char* className) const {
+bool TapFocusRelease::underItemKeepingFocus(QPointF scenePoint) const {
   for (QQuickItem* item = window_->contentItem(); item != nullptr;) {
-    if (item->inherits(className)) return true;
+    if (item->property("keepsFocus").toBool()) return true;
     const QPointF local = item->mapFromScene(scenePoint);
     item = item->childAt(local.x(), local.y());
   }

@@ -13,8 +13,9 @@ namespace skyquill {
 // focus item before the press reaches anything else, so that the control
 // loses its focus (and whatever waits for that runs) before the pressed
 // control acts. A control that takes the focus on press then takes it from
-// the spare item. Presses on a scroll bar, and on a popup such as a field's
-// menu, leave the focus where it is.
+// the spare item. Presses on an item whose keepsFocus property is true (a
+// scroll bar, a field's menu), or on anything in it, leave the focus where
+// it is.
 class TapFocusRelease : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -38,8 +39,8 @@ class TapFocusRelease : public QObject {
 
  private:
   void watchWindow(QQuickWindow* window);
-  // Whether the topmost item at the point lies in an item of the class.
-  bool under(QPointF scenePoint, const char* className) const;
+  // Whether the topmost item at the point lies in an item that keeps the focus.
+  bool underItemKeepingFocus(QPointF scenePoint) const;
 
   QPointer<QQuickItem> spareFocus_;
   QPointer<QQuickWindow> window_;

@@ -7,8 +7,7 @@
 
 namespace skyquill {
 
-// The colours one theme fixes. Colours it leaves out are the Material
-// style's defaults for the theme's brightness.
+// The colours of one theme: every colour a widget draws comes from here.
 struct ThemeColors {
   Q_GADGET
   QML_ANONYMOUS
@@ -17,6 +16,20 @@ struct ThemeColors {
   Q_PROPERTY(QColor cardColor MEMBER cardColor CONSTANT)
   Q_PROPERTY(QColor textOnAccent MEMBER textOnAccent CONSTANT)
   Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
+  Q_PROPERTY(QColor foreground MEMBER foreground CONSTANT)
+  Q_PROPERTY(QColor secondaryText MEMBER secondaryText CONSTANT)
+  Q_PROPERTY(QColor hintText MEMBER hintText CONSTANT)
+  Q_PROPERTY(QColor accent MEMBER accent CONSTANT)
+  Q_PROPERTY(QColor hover MEMBER hover CONSTANT)
+  Q_PROPERTY(QColor press MEMBER press CONSTANT)
+  Q_PROPERTY(QColor hoverOnAccent MEMBER hoverOnAccent CONSTANT)
+  Q_PROPERTY(QColor pressOnAccent MEMBER pressOnAccent CONSTANT)
+  Q_PROPERTY(QColor buttonColor MEMBER buttonColor CONSTANT)
+  Q_PROPERTY(QColor divider MEMBER divider CONSTANT)
+  Q_PROPERTY(QColor menuColor MEMBER menuColor CONSTANT)
+  Q_PROPERTY(QColor selection MEMBER selection CONSTANT)
+  Q_PROPERTY(QColor scrollHandle MEMBER scrollHandle CONSTANT)
+  Q_PROPERTY(QColor scrollHandleActive MEMBER scrollHandleActive CONSTANT)
 
  public:
   QColor screenBackground;
@@ -28,16 +41,34 @@ struct ThemeColors {
   // The ring around the control that has the keyboard focus: it stands out
   // by 3 : 1 or more against the screen's background, the cards and the top bar.
   QColor focusRing;
+  // Text and icons, labels that name a field, and what is disabled.
+  QColor foreground;
+  QColor secondaryText;
+  QColor hintText;
+  // A field being edited, the caret, a ticked box, the main buttons.
+  QColor accent;
+  // Laid over a control while the pointer is on it, and while it is pressed.
+  QColor hover;
+  QColor press;
+  // The same over the accent colour: lighter, away from the dark text on it.
+  QColor hoverOnAccent;
+  QColor pressOnAccent;
+  QColor buttonColor;
+  QColor divider;
+  QColor menuColor;
+  QColor selection;
+  QColor scrollHandle;
+  QColor scrollHandleActive;
 };
 
-// The light and the dark theme. Widgets pick one by the Material theme they
-// inherit from the application root: Themes.of(Material.theme).
+// The light and the dark theme, and the one in force: the application root
+// sets darkTheme, every widget reads Themes.colors.
 class Themes : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  Q_PROPERTY(skyquill::ThemeColors light READ light CONSTANT)
-  Q_PROPERTY(skyquill::ThemeColors dark READ dark CONSTANT)
+  Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY darkThemeChanged)
+  Q_PROPERTY(skyquill::ThemeColors colors READ colors NOTIFY darkThemeChanged)
   // Whether Qt Quick's software renderer draws the window: it blends a
   // translucent fill row by row, so that widgets draw what they can as the
   // opaque colour it gives over the colour they know lies below.
@@ -46,26 +77,68 @@ class Themes : public QObject {
  public:
   using QObject::QObject;
 
-  // The colours of a Material.theme value as QML reads it: the style's
-  // enumeration, in which Dark is 1 (a System theme reads as the one it
-  // stands for).
-  Q_INVOKABLE skyquill::ThemeColors of(int materialTheme) const {
-    return materialTheme == kMaterialDark ? dark() : light();
+  bool darkTheme() const { return darkTheme_; }
+  void setDarkTheme(bool dark) {
+    if (dark == darkTheme_) return;
+    darkTheme_ = dark;
+    Q_EMIT darkThemeChanged();
   }
+  ThemeColors colors() const { return darkTheme_ ? dark() : light(); }
 
   static bool softwareRenderer() { return QQuickWindow::sceneGraphBackend() == QLatin1String("software"); }
 
   static ThemeColors light() {
-    return {QColor::fromRgba(0xFFBFBFBF), QColor::fromRgba(0xFF878787), QColor::fromRgba(0xFFFFFFFF),
-            QColor::fromRgba(0xFF000000), QColor::fromRgba(0xFF000000)};
+    ThemeColors c;
+    c.screenBackground = QColor::fromRgba(0xFFBFBFBF);
+    c.topBarBackground = QColor::fromRgba(0xFF878787);
+    c.cardColor = QColor::fromRgba(0xFFFFFFFF);
+    c.textOnAccent = QColor::fromRgba(0xFF000000);
+    c.focusRing = QColor::fromRgba(0xFF000000);
+    c.foreground = QColor::fromRgba(0xDD000000);
+    c.secondaryText = QColor::fromRgba(0x89000000);
+    c.hintText = QColor::fromRgba(0x60000000);
+    c.accent = QColor::fromRgba(0xFFE91E63);
+    c.hover = QColor::fromRgba(0x14000000);
+    c.press = QColor::fromRgba(0x29000000);
+    c.hoverOnAccent = QColor::fromRgba(0x33FFFFFF);
+    c.pressOnAccent = QColor::fromRgba(0x66FFFFFF);
+    c.buttonColor = QColor::fromRgba(0xFFD6D7D7);
+    c.divider = QColor::fromRgba(0x1E000000);
+    c.menuColor = QColor::fromRgba(0xFFFFFFFF);
+    c.selection = QColor::fromRgba(0x66E91E63);
+    c.scrollHandle = QColor::fromRgba(0x40000000);
+    c.scrollHandleActive = QColor::fromRgba(0x80000000);
+    return c;
   }
   static ThemeColors dark() {
-    return {QColor::fromRgba(0xDD000000), QColor::fromRgba(0xFF292929), QColor::fromRgba(0xFF424242),
-            QColor::fromRgba(0xDE000000), QColor::fromRgba(0xFFFFFFFF)};
+    ThemeColors c;
+    c.screenBackground = QColor::fromRgba(0xDD000000);
+    c.topBarBackground = QColor::fromRgba(0xFF292929);
+    c.cardColor = QColor::fromRgba(0xFF424242);
+    c.textOnAccent = QColor::fromRgba(0xDE000000);
+    c.focusRing = QColor::fromRgba(0xFFFFFFFF);
+    c.foreground = QColor::fromRgba(0xFFFFFFFF);
+    c.secondaryText = QColor::fromRgba(0xB2FFFFFF);
+    c.hintText = QColor::fromRgba(0x4CFFFFFF);
+    c.accent = QColor::fromRgba(0xFFF48FB1);
+    c.hover = QColor::fromRgba(0x20FFFFFF);
+    c.press = QColor::fromRgba(0x40FFFFFF);
+    c.hoverOnAccent = QColor::fromRgba(0x33FFFFFF);
+    c.pressOnAccent = QColor::fromRgba(0x66FFFFFF);
+    c.buttonColor = QColor::fromRgba(0x3FCCCCCC);
+    c.divider = QColor::fromRgba(0x1EFFFFFF);
+    c.menuColor = QColor::fromRgba(0xFF424242);
+    c.selection = QColor::fromRgba(0x66F48FB1);
+    c.scrollHandle = QColor::fromRgba(0x40FFFFFF);
+    c.scrollHandleActive = QColor::fromRgba(0x80FFFFFF);
+    return c;
   }
 
+ Q_SIGNALS:
+  void darkThemeChanged();
+
  private:
-  static constexpr int kMaterialDark = 1;
+  bool darkTheme_ = false;
 };
 
 }  // namespace skyquill

@@ -3,6 +3,7 @@
 // its entry routine, which hands its root component back (view.cpp).
 #include "handles.h"
 #include "renderer_fallback.h"
+#include "start_failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,11 +34,13 @@ RendererCheck& rendererCheck() {
 }
 
 SqEngine_* createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
+  startFailure().clear();
   if (bundle == nullptr) return nullptr;
   auto engine = std::make_unique<SqEngine_>();
   if (QGuiApplication::instance() == nullptr) {
     // The scene's few small images need no atlas the size of the window
-    // (Qt's default, 2048 x 1024 here): 512 x 512 holds them with 7 MB less.
+    // (Qt's default, 2048 x 1024 here): 512 x 512 holds them, in less memory
+    // (bench/README.md).
     if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
       qputenv("QSG_ATLAS_WIDTH", "512");
       qputenv("QSG_ATLAS_HEIGHT", "512");
@@ -54,6 +57,11 @@ SqEngine_* createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
     engine->appLibraryPath = resolveAgainstExecutable(platform::fromPathChars(bundle->appLibraryPath));
     engine->appLibrary.setFileName(engine->appLibraryPath);
     if (engine->appLibraryPath.isEmpty() || !engine->appLibrary.load()) {
+      // Qt leaves the system's insert for the file unfilled.
+      QString why = engine->appLibrary.errorString();
+      why.replace(QStringLiteral("%1"), shownPath(engine->appLibraryPath));
+      setStartFailure(
+          QStringLiteral("the file %1 could not be loaded (%2)").arg(shownPath(engine->appLibraryPath), why));
       destroyEngine(engine.release());
       return nullptr;
     }
@@ -62,6 +70,8 @@ SqEngine_* createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
                                      : QByteArray(SQ_APP_DEFAULT_ENTRY);
     engine->entry = reinterpret_cast<SqAppEntry>(engine->appLibrary.resolve(entryName.constData()));
     if (engine->entry == nullptr) {
+      setStartFailure(QStringLiteral("the file %1 is not Skyquill's application library (it has no %2)")
+                          .arg(shownPath(engine->appLibraryPath), QString::fromLatin1(entryName)));
       destroyEngine(engine.release());
       return nullptr;
     }
@@ -85,7 +95,14 @@ void destroyEngine(SqEngine_* engine) {
   // The application library stays loaded: types it registered with Qt may
   // still be referenced until the process ends.
   std::unique_ptr<QGuiApplication> application = std::move(engine->ownedApplication);
+  const bool endsProcess = engine->endsProcess;
   delete engine;
+  // Destroying the application waits for Qt's own threads, such as a name
+  // lookup that hangs for seconds; a process that ends next has no need to.
+  if (endsProcess) {
+    (void)application.release();
+    return;
+  }
   application.reset();
 }
 

@@ -1,6 +1,10 @@
 // The C API that every platform has (skyquill/engine.h); the calls of one
 // platform alone are in its part (platform_linux.cpp, platform_windows.cpp).
 #include "handles.h"
+#include "start_failure.h"
+
+#include <QColor>
+#include <QQuickItem>
 
 #include <QFontDatabase>
 
@@ -23,6 +27,18 @@ SQ_ENGINE_API SqViewControllerRef SqViewControllerCreate(int width, int height, 
   return skyquill::engine::createViewController(width, height, engine);
 }
 
+SQ_ENGINE_API const char* SqLastStartFailure(void) { return skyquill::engine::startFailure().c_str(); }
+
+SQ_ENGINE_API uint32_t SqViewControllerGetPageColour(SqViewControllerRef controller) {
+  if (controller == nullptr || !controller->view) return 0xffffff;
+  QColor colour = controller->view->color();
+  if (const QQuickItem* root = controller->view->rootObject()) {
+    const QColor own = root->property("pageColour").value<QColor>();
+    if (own.isValid()) colour = own;
+  }
+  return static_cast<uint32_t>(colour.rgb() & 0xffffff);
+}
+
 SQ_ENGINE_API void SqViewControllerDestroy(SqViewControllerRef controller) {
   skyquill::engine::destroyViewController(controller);
 }
@@ -39,6 +55,10 @@ SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameC
   if (engine == nullptr) return;
   engine->nextFrame = callback;
   engine->nextFrameUserData = userData;
+}
+
+SQ_ENGINE_API void SqEngineSetEndsProcess(SqEngineRef engine) {
+  if (engine != nullptr) engine->endsProcess = true;
 }
 
 SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine) {

@@ -20,17 +20,10 @@
 #if __has_include(<elf.h>)
 #include <elf.h>
 #endif
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <vector>
-#else
-#include <QSaveFile>
+#include "platform/own_files.h"
+#ifdef Q_OS_UNIX
+#include "platform/user_folders.h"
 #endif
 
 #include <algorithm>
@@ -146,65 +139,13 @@ quint64 fileChecksum(const QString& path) {
   return contentChecksum(file.readAll().constData(), size);
 }
 
-#ifdef Q_OS_UNIX
-// The home folder: $HOME when it is an absolute path, else the password
-// database's (Qt's home path would be the root folder without $HOME).
-QString homeFolder() {
-  const QString fromEnvironment = qEnvironmentVariable("HOME");
-  if (QDir::isAbsolutePath(fromEnvironment)) return fromEnvironment;
-  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
-    buffer.resize(buffer.size() * 2);
-  if (found == nullptr || found->pw_dir == nullptr) return {};
-  const QString fromDatabase = QFile::decodeName(found->pw_dir);
-  return QDir::isAbsolutePath(fromDatabase) ? fromDatabase : QString();
-}
-
-bool ownedFolder(const QString& folder) {
-  struct stat status {};
-  return ::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == geteuid();
-}
-
-bool readAll(int descriptor, char* into, qint64 size) {
-  while (size > 0) {
-    const ssize_t got = ::read(descriptor, into, static_cast<size_t>(std::min<qint64>(size, 1 << 20)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    into += got;
-    size -= got;
-  }
-  return true;
-}
-
-bool writeAll(int descriptor, const char* from, qint64 size) {
-  while (size > 0) {
-    const ssize_t put = ::write(descriptor, from, static_cast<size_t>(std::min<qint64>(size, 1 << 20)));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    from += put;
-    size -= put;
-  }
-  return true;
-}
-
-// Temporaries that a write killed between creating and renaming left: the
-// slot's name, a dot and six characters, a minute old.
-void removeStaleTemporaries(const QString& folder, const QString& name) {
-  const QDateTime now = QDateTime::currentDateTime();
-  for (const QFileInfo& entry :
-       QDir(folder).entryInfoList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(entry.filePath()).constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_uid != geteuid())
-      continue;
-    if (std::abs(entry.lastModified().secsTo(now)) > 60) QFile::remove(entry.filePath());
-  }
-}
+std::filesystem::path nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
+}
 
 }  // namespace
 
@@ -300,9 +241,9 @@ QString firstLookCacheFolder() {
   // A relative $XDG_CACHE_HOME is ignored, as the base directory rules say.
   QString base = qEnvironmentVariable("XDG_CACHE_HOME");
   if (!QDir::isAbsolutePath(base)) {
-    const QString home = homeFolder();
-    if (home.isEmpty()) return {};
-    base = QDir(home).filePath(QStringLiteral(".cache"));
+    const std::optional<std::filesystem::path> home = skyquill::platform::homeFolder();
+    if (!home) return {};
+    base = QDir(QFile::decodeName(home->c_str())).filePath(QStringLiteral(".cache"));
   }
   return QDir::cleanPath(QDir(base).filePath(program));
 #else
@@ -370,26 +311,11 @@ QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize) {
   QImage frame(pixelSize, QImage::Format_RGB32);
   if (frame.isNull() || frame.bytesPerLine() != qsizetype{width} * 4) return {};
   std::array<char, kHeaderBytes> headerBytes{};
-#ifdef Q_OS_UNIX
   // Never through a link, never waiting for a FIFO's writer.
-  const int descriptor =
-      ::open(QFile::encodeName(slot.file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return {};
-  struct stat status {};
-  const bool read = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-                    status.st_size == kHeaderBytes + pixelBytes &&
-                    readAll(descriptor, headerBytes.data(), kHeaderBytes) &&
-                    readAll(descriptor, reinterpret_cast<char*>(frame.bits()), pixelBytes);
-  ::close(descriptor);
-  if (!read) return {};
-#else
-  const QFileInfo info(slot.file);
-  if (info.isSymLink() || info.isJunction() || !info.isFile() || info.size() != kHeaderBytes + pixelBytes) return {};
-  QFile in(slot.file);
-  if (!in.open(QIODevice::ReadOnly) || in.read(headerBytes.data(), kHeaderBytes) != kHeaderBytes ||
-      in.read(reinterpret_cast<char*>(frame.bits()), pixelBytes) != pixelBytes)
-    return {};
-#endif
+  const skyquill::platform::FileRead read = skyquill::platform::readOwnFileExactly(
+      nativePath(slot.file),
+      {std::span<char>(headerBytes), std::span<char>(reinterpret_cast<char*>(frame.bits()), std::size_t(pixelBytes))});
+  if (read.outcome != skyquill::platform::ReadOutcome::kRead) return {};
   const Header header = decodeHeader(headerBytes.data());
   if (header.magic != kMagic || header.width != width || header.height != height || header.bytesPerLine != width * 4 ||
       header.key != slot.key || header.checksum != contentChecksum(frame.constBits(), pixelBytes))
@@ -413,33 +339,21 @@ void storeFirstLook(const FirstLookSlot& slot, const QImage& frame) {
     header.key = slot.key;
     header.checksum = contentChecksum(opaque.constBits(), opaque.sizeInBytes());
     const QByteArray headerBytes = encodeHeader(header);
-#ifdef Q_OS_UNIX
-    // The cache folder is private, as the base directory rules ask.
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    if (!ownedFolder(folder)) return;
-    removeStaleTemporaries(folder, target.fileName());
-    struct stat status {};
-    const QByteArray path = QFile::encodeName(slot.file);
-    if (::lstat(path.constData(), &status) == 0 && (!S_ISREG(status.st_mode) || status.st_uid != geteuid())) return;
-    QByteArray temporary = path + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) return;
-    const bool written = writeAll(descriptor, headerBytes.constData(), headerBytes.size()) &&
-                         writeAll(descriptor, reinterpret_cast<const char*>(opaque.constBits()), opaque.sizeInBytes());
-    const bool closed = ::close(descriptor) == 0;
-    // rename() replaces the name itself, never what a link there points to.
-    if (!written || !closed || ::rename(temporary.constData(), path.constData()) != 0) ::unlink(temporary.constData());
-#else
-    if (!QDir().mkpath(folder)) return;
-    if (target.isSymLink() || target.isJunction() || (target.exists() && !target.isFile())) return;
-    QSaveFile out(slot.file);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(headerBytes);
-    out.write(reinterpret_cast<const char*>(opaque.constBits()), opaque.sizeInBytes());
-    out.commit();  // QSaveFile drops the whole file if a write failed
-#endif
+    // The cache folder is private, as the base directory rules say. What
+    // else lies at the frame's name is replaced, never written through.
+    if (!skyquill::platform::makeOwnFolder(nativePath(folder))) return;
+    const std::size_t bytes = std::size_t(headerBytes.size()) + std::size_t(opaque.sizeInBytes());
+    // A cache: made again when a crash loses it, so not forced to the disk.
+    skyquill::platform::replaceOwnFile(
+        nativePath(slot.file),
+        {std::string_view(headerBytes.constData(), std::size_t(headerBytes.size())),
+         std::string_view(reinterpret_cast<const char*>(opaque.constBits()), std::size_t(opaque.sizeInBytes()))},
+        {bytes, false, false, true});
   });
+}
+
+void forgetFirstLook(const FirstLookSlot& slot) {
+  if (!slot.file.isEmpty()) skyquill::platform::removeOwnFile(nativePath(slot.file));
 }
 
 }  // namespace skyquill::engine

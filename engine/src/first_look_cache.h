@@ -46,10 +46,13 @@ QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize);
 
 // Writes the frame in the background: a new file renamed over the slot's
 // name, so that a reader sees the old frame or the new one, and what the name
-// pointed to is never written through. Nothing is written when the name
-// holds anything but a regular file of the user's own (a link, a FIFO, a
-// folder), or the folder is not the user's own.
+// pointed to is never written through. Whatever else lies at the name (a
+// link, a FIFO, an empty folder) is replaced, so that the next start finds a
+// frame; nothing is written when the folder is not the user's own.
 void storeFirstLook(const FirstLookSlot& slot, const QImage& frame);
+
+// Removes the slot's kept frame, whatever lies at its name.
+void forgetFirstLook(const FirstLookSlot& slot);
 
 // The frame in the form it is kept and shown in: opaque 32-bit pixels
 // (0xffRRGGBB). A grabbed frame that is opaque already is rewritten in place

@@ -42,6 +42,9 @@ struct SqEngine_ {
   // goes back to the system.
   QTimer heapTrim;
   skyquill::engine::platform::EngineState platform;
+  // The host ends the process as soon as the engine is released
+  // (SqEngineSetEndsProcess).
+  bool endsProcess = false;
 
   void registerAssetFonts();
   // The files whose change changes what the first frame looks like.

@@ -43,6 +43,11 @@ bool drawsFirstFrameUnseen();
 // Hands the heap's free memory back to the system, where the C library can.
 void releaseFreeHeap();
 
+#ifndef _WIN32
+// Ends the event loop when another X client destroys the view's window.
+void watchWindowDestroyed(SqViewController_& controller);
+#endif
+
 // Applies the application's wish that its window stay above all others to
 // the top-level window that holds the view.
 void keepAbove(SqEngine_& engine, bool above);

@@ -4,6 +4,8 @@
 #include "handles.h"
 #include "platform.h"
 
+#include "platform/shader_cache.h"
+
 #include <QDir>
 #include <QLibraryInfo>
 #include <QScreen>
@@ -179,6 +181,9 @@ void followPlacement(SqViewController_* controller) {
 std::unique_ptr<QGuiApplication> startApplication() {
   QByteArray platform;
   if (!platformAvailable(platform)) return nullptr;
+  // Before Qt loads the graphics driver: on a full disk its shader cache
+  // would crash every OpenGL start.
+  skyquill::platform::keepShaderCacheOffWhenDiskIsShort();
   ApplicationArguments& arguments = applicationArguments();
   arguments.askForPlatform(platform);
   handlerBeforePlatformStart() = qInstallMessageHandler(&exitOnFatalPlatformFailure);
@@ -236,7 +241,10 @@ SQ_ENGINE_API bool SqViewIsVisible(SqViewRef view) {
 SQ_ENGINE_API void SqViewShow(SqViewRef view) {
   if (view == nullptr) return;
   auto* controller = reinterpret_cast<SqViewController_*>(view);
-  if (!controller->platform.everShown) skyquill::engine::platform::followPlacement(controller);
+  if (!controller->platform.everShown) {
+    skyquill::engine::platform::followPlacement(controller);
+    skyquill::engine::platform::watchWindowDestroyed(*controller);
+  }
   controller->platform.everShown = true;
   if (controller->platform.openMaximized)
     controller->view->showMaximized();

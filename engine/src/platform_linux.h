@@ -1,7 +1,12 @@
 // The Linux part's own state (see platform.h).
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QRect>
+#include <QSocketNotifier>
+
+#include <memory>
+#include <vector>
 
 namespace skyquill::engine::platform {
 
@@ -15,6 +20,10 @@ struct ViewState {
   bool maximized = false;
   bool openMaximized = false;
   bool everShown = false;
+  // The descriptors the host watches, and the watch for the window's
+  // destruction by another client (view_requests_linux.cpp).
+  std::vector<std::unique_ptr<QSocketNotifier>> watches;
+  std::unique_ptr<QAbstractNativeEventFilter> destroyedWatch;
 };
 
 }  // namespace skyquill::engine::platform

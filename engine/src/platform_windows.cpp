@@ -3,6 +3,12 @@
 // of the Windows C API.
 #include "handles.h"
 #include "platform.h"
+#include "start_failure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSettings>
 
 #include <QQuickView>
 
@@ -31,6 +37,29 @@ HWND createParkingWindow() {
                          instance, nullptr);
 }
 
+// Without a platform plugin Qt ends the process with a box of its own (and
+// a fail-fast exit code). Where qt.conf beside the program names the plugin
+// folder, the plugin is looked for there first, so that its absence is
+// reported like any other missing file. Empty when it is there, or when the
+// user chose a platform or plugin path of his own.
+QString missingPlatformPlugin(const QString& programFolder) {
+  for (const char* name : {"QT_QPA_PLATFORM", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_PLUGIN_PATH"})
+    if (!qEnvironmentVariableIsEmpty(name)) return {};
+  const QString configuration = programFolder + QStringLiteral("/qt.conf");
+  if (!QFileInfo::exists(configuration)) return {};
+  const QSettings settings(configuration, QSettings::IniFormat);
+  const QString prefix = settings.value(QStringLiteral("Paths/Prefix"), QStringLiteral(".")).toString();
+  const QString plugins = settings.value(QStringLiteral("Paths/Plugins"), QStringLiteral("plugins")).toString();
+  const QString folder =
+      QDir::cleanPath(QDir(QDir(programFolder).filePath(prefix)).filePath(plugins) + QStringLiteral("/platforms"));
+  for (const QString& candidate : {folder, programFolder + QStringLiteral("/platforms")})
+    if (!QDir(candidate).entryList({QStringLiteral("qwindows*.dll")}, QDir::Files).isEmpty()) return {};
+  QString shown = folder;
+  if (shown.startsWith(programFolder + QLatin1Char('/'))) shown = shown.mid(programFolder.size() + 1);
+  return QStringLiteral("Qt's platform plugin %1 is missing")
+      .arg(QDir::toNativeSeparators(shown + QStringLiteral("/qwindows.dll")));
+}
+
 }  // namespace
 
 ViewState::~ViewState() {
@@ -39,6 +68,13 @@ ViewState::~ViewState() {
 }
 
 std::unique_ptr<QGuiApplication> startApplication() {
+  const QString engineFile = engineLibraryPath();
+  const QString missing =
+      engineFile.isEmpty() ? QString() : missingPlatformPlugin(QFileInfo(engineFile).absolutePath());
+  if (!missing.isEmpty()) {
+    setStartFailure(missing);
+    return nullptr;
+  }
   static ApplicationArguments arguments;
   return std::make_unique<QGuiApplication>(arguments.argc, arguments.argv);
 }

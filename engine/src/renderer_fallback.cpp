@@ -5,13 +5,14 @@
 
 #include <iostream>
 
+#include "platform/printable_text.h"
+
 #ifdef _WIN32
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -20,10 +21,14 @@
 #include <QtGui/private/qshader_p.h>
 
 #include <windows.h>
+#include <dxgi.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+
+#include "platform/renderer_verdict.h"
 #endif
 
 namespace skyquill::engine {
@@ -127,10 +132,39 @@ QString trialFault() {
   return fault.isEmpty() || trialMessages.isEmpty() ? fault : fault + QStringLiteral(": ") + trialMessages;
 }
 
+// The graphics adapter that Direct3D 11 draws with by default (the first
+// one, as the trial's device takes) and its driver's version, so that a new
+// adapter or an updated driver gets a new trial.
+QByteArray adapterIdentity() {
+  IDXGIFactory1* factory = nullptr;
+  if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)))) return "no adapter";
+  QByteArray identity = "no adapter";
+  IDXGIAdapter1* adapter = nullptr;
+  if (SUCCEEDED(factory->EnumAdapters1(0, &adapter))) {
+    DXGI_ADAPTER_DESC1 description{};
+    if (SUCCEEDED(adapter->GetDesc1(&description))) {
+      identity = "adapter " + QString::fromWCharArray(description.Description).simplified().toUtf8() + ' ' +
+                 QByteArray::number(description.VendorId, 16) + ':' + QByteArray::number(description.DeviceId, 16) +
+                 ':' + QByteArray::number(description.SubSysId, 16) + ':' +
+                 QByteArray::number(description.Revision, 16);
+    }
+    // The user-mode driver's version, in four parts.
+    LARGE_INTEGER version{};
+    if (SUCCEEDED(adapter->CheckInterfaceSupport(__uuidof(IDXGIDevice), &version))) {
+      const auto parts = static_cast<quint64>(version.QuadPart);
+      identity += " driver " + QByteArray::number(parts >> 48) + '.' + QByteArray::number((parts >> 32) & 0xffff) +
+                  '.' + QByteArray::number((parts >> 16) & 0xffff) + '.' + QByteArray::number(parts & 0xffff);
+    }
+    adapter->Release();
+  }
+  factory->Release();
+  return identity;
+}
+
 // A failed trial is remembered for the starts after it, which then draw
 // with the software renderer at once, as long as nothing it depends on has
-// changed: the Qt version, these files (the engine) and the system's
-// Direct3D libraries.
+// changed: the Qt version, these files (the engine), the system's Direct3D
+// libraries, the graphics adapter and its driver.
 QByteArray verdictKey(const QStringList& identityFiles) {
   QStringList files = identityFiles;
   wchar_t system[MAX_PATH];
@@ -140,7 +174,7 @@ QByteArray verdictKey(const QStringList& identityFiles) {
     for (const char* library : {"d3d11.dll", "dxgi.dll", "d3dcompiler_47.dll"})
       files.push_back(folder + QLatin1Char('/') + QLatin1String(library));
   }
-  QByteArray key = "qt " + QByteArray(qVersion());
+  QByteArray key = "qt " + QByteArray(qVersion()) + ' ' + adapterIdentity();
   for (const QString& file : files) {
     const QFileInfo info(file);
     key += ' ' + QByteArray::number(info.size()) + ':' + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
@@ -153,25 +187,19 @@ QString verdictFile() {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/direct3d11-fault");
 }
 
+std::filesystem::path nativePath(const QString& path) {
+  return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+}
+
 // The remembered fault for this key, or empty.
 QString rememberedFault(const QString& file, const QByteArray& key) {
-  QFile verdict(file);
-  if (file.isEmpty() || verdict.size() > 4096 || !verdict.open(QIODevice::ReadOnly)) return {};
-  if (verdict.readLine().trimmed() != key) return {};
-  return QString::fromUtf8(verdict.readLine().trimmed());
+  if (file.isEmpty()) return {};
+  return QString::fromStdString(skyquill::platform::readRendererVerdict(nativePath(file), key.toStdString()));
 }
 
 void remember(const QString& file, const QByteArray& key, const QString& fault) {
   if (file.isEmpty()) return;
-  if (fault.isEmpty()) {
-    QFile::remove(file);
-    return;
-  }
-  QDir().mkpath(QFileInfo(file).path());
-  QSaveFile verdict(file);
-  if (!verdict.open(QIODevice::WriteOnly)) return;
-  verdict.write(key + '\n' + fault.toUtf8() + '\n');
-  verdict.commit();
+  skyquill::platform::writeRendererVerdict(nativePath(file), key.toStdString(), fault.toStdString());
 }
 
 #endif
@@ -203,7 +231,9 @@ void RendererCheck::settle() {
   rendererFixed() = true;
   QString fault;
   if (!remembered_.isEmpty()) {
-    std::cerr << "Direct3D 11 could not draw at an earlier start (" << qPrintable(remembered_)
+    // The fault comes from a file: no byte of it reaches the console as it is.
+    std::cerr << "Direct3D 11 could not draw at an earlier start ("
+              << skyquill::platform::printableText(remembered_.toStdString())
               << "); drawing with the software renderer." << std::endl;
 #ifdef _WIN32
     // Tried again once the start is over, so that a system that can draw

@@ -3,7 +3,10 @@
 // host asks for and the frames it is told of.
 #include "handles.h"
 #include "renderer_fallback.h"
+#include "start_failure.h"
 
+#include <QMetaProperty>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QScreen>
 #include <QUrl>
@@ -13,7 +16,34 @@
 namespace skyquill::engine {
 namespace {
 
-// The application's calls, through the launch record.
+void keepAbove(SqEngine_& engine, bool above) {
+  engine.keepAbove = above ? 1 : 0;
+  platform::keepAbove(engine, above);
+}
+
+// Follows the root's bool property "keepAbove", the application's wish that
+// its window stay above all others.
+class KeepAboveFollower : public QObject {
+  Q_OBJECT
+
+ public:
+  KeepAboveFollower(SqEngine_& engine, QQuickItem& root) : QObject(&root), engine_(engine), wish_(&root, kName) {
+    if (!wish_.isValid()) return;
+    // Before the window first shows, so that it is kept above from then on.
+    if (wish_.read().toBool()) keepAbove(engine_, true);
+    wish_.connectNotifySignal(this, SLOT(follow()));
+  }
+
+ private Q_SLOTS:
+  void follow() { keepAbove(engine_, wish_.read().toBool()); }
+
+ private:
+  static constexpr QLatin1String kName{"keepAbove"};
+  SqEngine_& engine_;
+  QQmlProperty wish_;
+};
+
+// The application's call, through the launch record.
 bool runApp(void* engineContext, const char* rootUrl) {
   auto* engine = static_cast<SqEngine_*>(engineContext);
   if (engine == nullptr || !engine->view || engine->rootInstalled || rootUrl == nullptr) return false;
@@ -25,24 +55,21 @@ bool runApp(void* engineContext, const char* rootUrl) {
   if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {
     for (const QQmlError& error : view->errors()) std::cerr << qPrintable(error.toString()) << '\n';
     std::cerr.flush();
+    setStartFailure(describeQmlFailure(view->errors()));
     view->setSource(QUrl());
     return false;
   }
   engine->rootInstalled = true;
+  new KeepAboveFollower(*engine, *view->rootObject());
   return true;
-}
-
-void setKeepAbove(void* engineContext, bool above) {
-  auto* engine = static_cast<SqEngine_*>(engineContext);
-  if (engine == nullptr) return;
-  engine->keepAbove = above ? 1 : 0;
-  platform::keepAbove(*engine, above);
 }
 
 }  // namespace
 
 SqViewController_* createViewController(int width, int height, SqEngine_* engine) {
+  // What made the engine fail stays the reason.
   if (engine == nullptr) return nullptr;
+  startFailure().clear();
   auto controller = std::make_unique<SqViewController_>();
   controller->engine = engine;
   engine->qml = std::make_unique<QQmlEngine>();
@@ -63,9 +90,11 @@ SqViewController_* createViewController(int width, int height, SqEngine_* engine
       view, &QQuickWindow::frameSwapped, engine->frameContext.get(), [engine] { engine->frameSwapped(); },
       Qt::QueuedConnection);
 
-  const SqAppLaunch launch{engine, &runApp, &setKeepAbove};
+  const SqAppLaunch launch{engine, &runApp};
   const int entryResult = engine->entry(&launch);
   if (entryResult != 0 || !engine->rootInstalled) {
+    if (startFailure().empty())
+      setStartFailure(QStringLiteral("the application did not start (its entry routine returned %1)").arg(entryResult));
     controller->view.reset();
     destroyEngine(engine);
     return nullptr;
@@ -124,3 +153,5 @@ void SqEngine_::frameDrawn() {
   nextFrameUserData = nullptr;
   if (callback != nullptr) callback(userData);
 }
+
+#include "view.moc"

@@ -27,7 +27,9 @@ std::optional<KeptPlacement> ReadKeptPlacementFile(const std::filesystem::path& 
 bool WriteKeptPlacementFile(const std::filesystem::path& file, const KeptPlacement& kept) {
   // The folder may have gone since the start.
   if (!platform::makeOwnFolder(file.parent_path())) return false;
-  return platform::replaceOwnFile(file, FormatKeptPlacement(kept), {kLargestPlacementRecord}).written;
+  // The record is the program's alone: an empty folder in its place goes.
+  return platform::replaceOwnFile(file, FormatKeptPlacement(kept), {kLargestPlacementRecord, true, false, true})
+      .written;
 }
 
 }  // namespace skyquill::host

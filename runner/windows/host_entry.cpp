@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app_bundle.h"
+#include "console_close.h"
 #include "debug_console.h"
 #include "host_window.h"
+#include "single_instance.h"
 #include "start_failure.h"
 #include "window_placement.h"
 
@@ -32,6 +34,13 @@ int RunHost(const wchar_t* engineLibrary) {
     OpenDebugConsole();
   }
 
+  // A later start brings the running window to the front and ends.
+  const InstanceLock instance;
+  if (!instance.IsFirst()) {
+    AskRunningWindowToComeToFront(5000);
+    return 0;
+  }
+
   if (engineLibrary != nullptr && !LoadEngineLibrary(engineLibrary)) {
     return 1;
   }
@@ -45,13 +54,14 @@ int RunHost(const wchar_t* engineLibrary) {
   HostWindow window(bundle);
   // Where the pilot left it, when a record of that is kept.
   if (const std::optional<std::wstring> placementFile = KeptPlacementFile()) {
-    window.KeepPlacementIn(*placementFile, kDefaultWidth, kDefaultHeight);
+    window.KeepPlacementIn(*placementFile);
   }
   if (!window.Create(L"skyquill", Win32Window::Point(10, 10), Win32Window::Size(kDefaultWidth, kDefaultHeight))) {
-    ReportStartFailure(DescribeWindowFailure(bundle));
+    ReportStartFailure(DescribeWindowFailure(bundle, window.StartFailure()));
     return 1;
   }
   window.SetQuitWhenClosed(true);
+  const ConsoleCloseHandler consoleClose(window.GetHandle());
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0)) {

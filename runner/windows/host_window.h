@@ -28,10 +28,14 @@ class HostWindow : public Win32Window {
   // Before Create: the window opens as the record in `file` says it was
   // left (as Create places it without a usable record), and its placement is
   // kept there again when it closes after it was shown.
-  void KeepPlacementIn(const std::wstring& file, int defaultWidth, int defaultHeight);
+  void KeepPlacementIn(const std::wstring& file);
 
   // Shows the window as it was left: maximized or in its normal state.
   void ShowAsLeft();
+
+  // After a Create that made no view: why the engine gave none (UTF-8),
+  // empty when it did not say.
+  const std::string& StartFailure() const { return startFailure_; }
 
  protected:
   LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
@@ -53,8 +57,9 @@ class HostWindow : public Win32Window {
   // engine itself (next-frame callback, font reload). Null without a view.
   SqEngineRef engine_ = nullptr;
   std::wstring placementFile_;
-  int defaultWidth_ = 0;
-  int defaultHeight_ = 0;
   bool showMaximized_ = false;
   bool shown_ = false;
+  std::string startFailure_;
+  // The page's colour, for the client area before the first frame.
+  HBRUSH pageBrush_ = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app_bundle.h"
 
@@ -19,17 +21,37 @@ extern ConsoleWindowFunction consoleWindow;
 // backslash.
 std::wstring ExecutableFolder();
 
+// The system's text for an error code, "error N: text", with the file named
+// where the text has a place for it.
+std::wstring SystemMessage(DWORD error, const std::wstring& file);
+
+// The names of the libraries that a library image imports, read from the
+// file without loading it; nothing when the file is no whole image.
+std::optional<std::vector<std::wstring>> ImportedLibraries(const std::wstring& path);
+
+// The first library that keeps `path` from loading: one it needs, directly
+// or through the libraries beside it, that neither lies beside it nor is
+// found by the system; or one beside it that is no whole image, `path`
+// itself included.
+struct LibraryFault {
+  std::wstring library;
+  // The library that imports it; empty for `path` itself.
+  std::wstring neededBy;
+  bool missing = false;
+};
+std::optional<LibraryFault> FindLibraryFault(const std::wstring& path);
+
 // Loads the engine's library, which the program links for loading at its
-// first call, from the executable's folder. On failure writes one line to
-// standard error, reports it (ReportStartFailure) and returns false.
+// first call, from the executable's folder. On failure reports the library
+// at fault (ReportStartFailure) and returns false.
 bool LoadEngineLibrary(const std::wstring& fileName);
 
 // Why the main window could not be made, as a pilot can act on it: the
-// application library missing, damaged, or else an incomplete installation.
-std::wstring DescribeWindowFailure(const AppBundle& bundle);
+// application library missing or damaged, else what the engine says
+// (`engineReason`, UTF-8), else an incomplete installation.
+std::wstring DescribeWindowFailure(const AppBundle& bundle, const std::string& engineReason);
 
-// Started from the desktop, a program has no console and its standard
-// error goes nowhere: the reason is then shown in a message box, which
-// returns once it is closed. With a console that shows standard error
-// nothing is shown; the lines there tell.
+// Writes the reason as one line to standard error. Started from the desktop,
+// a program has no console and its standard error goes nowhere: the reason
+// is then shown in a message box too, which returns once it is closed.
 void ReportStartFailure(const std::wstring& reason);

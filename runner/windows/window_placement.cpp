@@ -1,5 +1,6 @@
 #include "window_placement.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "skyquill/engine.h"
@@ -72,7 +73,7 @@ std::optional<KeptPlacement> CaptureKeptPlacement(HWND hwnd) {
   return kept;
 }
 
-void ApplyKeptPlacement(HWND hwnd, const KeptPlacement& kept, int defaultWidth, int defaultHeight) {
+void ApplyKeptPlacement(HWND hwnd, const KeptPlacement& kept, int minimumClientWidth, int minimumClientHeight) {
   // Back to physical pixels at the scale it was taken at: where it was.
   const Box taken{Scaled(kept.normal.left, 96, kept.dpi), Scaled(kept.normal.top, 96, kept.dpi),
                   Scaled(kept.normal.width, 96, kept.dpi), Scaled(kept.normal.height, 96, kept.dpi)};
@@ -86,8 +87,18 @@ void ApplyKeptPlacement(HWND hwnd, const KeptPlacement& kept, int defaultWidth, 
 
   std::vector<Box> workAreas;
   EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&workAreas));
-  const Box placed = skyquill::host::PlaceOnWorkAreas(wanted, workAreas, Scaled(defaultWidth, 96, dpi),
-                                                      Scaled(defaultHeight, 96, dpi), Scaled(10, 96, dpi));
+  // The rule works on the outer box: the smallest client area with its
+  // frame, and the caption the frame has above the client area.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const DWORD extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  RECT smallest{0, 0, Scaled(minimumClientWidth, 96, dpi), Scaled(minimumClientHeight, 96, dpi)};
+  AdjustWindowRectEx(&smallest, style, FALSE, extendedStyle);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
+  const skyquill::host::WindowLimits limits{smallest.right - smallest.left, smallest.bottom - smallest.top,
+                                            std::max(static_cast<int>(-frame.top), Scaled(20, 96, dpi)),
+                                            Scaled(skyquill::host::kGrabWidth, 96, dpi)};
+  const Box placed = skyquill::host::PlaceOnWorkAreas(wanted, workAreas, limits);
 
   RECT normal = RectOf(placed);
   const HMONITOR target = MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST);

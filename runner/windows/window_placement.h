@@ -25,7 +25,9 @@ bool WriteKeptPlacement(const std::wstring& file, const skyquill::host::KeptPlac
 // is maximized (also while minimised from maximized).
 std::optional<skyquill::host::KeptPlacement> CaptureKeptPlacement(HWND hwnd);
 
-// Gives the hidden window the kept normal box, on the monitor it was on or,
-// when that is gone, fully inside the nearest monitor's work area (at the
-// default logical size when the kept one does not fit). Leaves it hidden.
-void ApplyKeptPlacement(HWND hwnd, const skyquill::host::KeptPlacement& kept, int defaultWidth, int defaultHeight);
+// Gives the hidden window the kept normal box, at a size that fits the work
+// area of its monitor and no smaller than the smallest client area (logical
+// units), where it was while enough of its caption lies on a work area, else
+// fully inside the work area. Leaves it hidden.
+void ApplyKeptPlacement(HWND hwnd, const skyquill::host::KeptPlacement& kept, int minimumClientWidth,
+                        int minimumClientHeight);

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -302,68 +304,28 @@ TEST_F(FirstLookCache, SpoiltFramesAreRefused) {
   }
 }
 
-// What lies at the frame's name when it is not a frame of the user's own:
-// nothing is read through it, nothing is written through it, nothing waits.
-TEST_F(FirstLookCache, LeavesAloneWhatIsNotItsOwnRegularFile) {
-  const FirstLookSlot kept = slot();
-  store(kept, frame(Qt::darkGreen));
-  const QByteArray good = readFile(kept.file);
-  const QString goodCopy = cacheHome_.filePath(QStringLiteral("good-frame"));
-  writeFile(goodCopy, good);
-  const QString notes = cacheHome_.filePath(QStringLiteral("notes.txt"));
-  writeFile(notes, "26 bytes of a pilot's notes");
-  const QByteArray path = QFile::encodeName(kept.file);
-
-  struct Occupant {
-    const char* what;
-    std::function<void()> make;
-    std::function<void()> expectUntouched;
-  };
-  const Occupant occupants[] = {
-      {"a link to a valid frame", [&] { ASSERT_EQ(::symlink(QFile::encodeName(goodCopy), path), 0); },
-       [&] {
-         EXPECT_TRUE(QFileInfo(kept.file).isSymLink());
-         EXPECT_EQ(readFile(goodCopy), good);
-       }},
-      {"a link to the pilot's notes", [&] { ASSERT_EQ(::symlink(QFile::encodeName(notes), path), 0); },
-       [&] {
-         EXPECT_TRUE(QFileInfo(kept.file).isSymLink());
-         EXPECT_EQ(readFile(notes), QByteArray("26 bytes of a pilot's notes"));
-       }},
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path, 0600), 0); },
-       [&] {
-         struct stat status {};
-         ASSERT_EQ(::lstat(path, &status), 0);
-         EXPECT_TRUE(S_ISFIFO(status.st_mode));
-       }},
-      {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(kept.file)); }, [&] { EXPECT_TRUE(QFileInfo(kept.file).isDir()); }},
-  };
-  for (const Occupant& occupant : occupants) {
-    SCOPED_TRACE(occupant.what);
-    QFile::remove(kept.file);
-    QDir(kept.file).removeRecursively();
-    occupant.make();
-    // In a thread of its own, so that a read that blocks fails the test
-    // instead of hanging it: a writer opened afterwards releases it.
-    auto loaded = std::async(std::launch::async, [&] { return loadFirstLook(kept, pixelSize()); });
-    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-      ADD_FAILURE() << "reading the frame blocked";
-      const int writer = ::open(path, O_WRONLY | O_NONBLOCK);
-      if (writer >= 0) ::close(writer);
-    }
-    EXPECT_TRUE(loaded.get().isNull());
-    auto stored = std::async(std::launch::async, [&] { store(kept, frame(Qt::red)); });
-    if (stored.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-      ADD_FAILURE() << "writing the frame blocked";
-      const int reader = ::open(path, O_RDONLY | O_NONBLOCK);
-      stored.wait();
-      if (reader >= 0) ::close(reader);
-    }
-    occupant.expectUntouched();
-  }
-  QFile::remove(kept.file);
-  QDir(kept.file).removeRecursively();
+// The same pixels at another scale are another look (text, lines and the
+// layout are drawn for the scale): a frame kept at one scale is never shown
+// at another. The suite runs on two screens, at scales 1 and 2.
+TEST_F(FirstLookCache, FrameKeptAtOneScaleIsNotShownAtAnother) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2) << "run through CTest, on the two screens of two_screens.json";
+  QQuickWindow scaled;
+  scaled.setScreen(screens[1]);
+  scaled.resize(window_.size() / 2);
+  ASSERT_EQ(scaled.devicePixelRatio(), 2.0);
+  ASSERT_EQ(scaled.size() * scaled.devicePixelRatio(), pixelSize()) << "the same pixels";
+  const FirstLookSlot atTwo = firstLookSlot(scaled, QStringLiteral("/opt/one"), {identity_}, "light");
+  EXPECT_NE(atTwo.key, slot().key);
+  store(slot(), frame(Qt::white));
+  EXPECT_TRUE(loadFirstLook(atTwo, pixelSize()).isNull());
+  store(atTwo, frame(Qt::darkBlue));
+  EXPECT_EQ(loadFirstLook(atTwo, pixelSize()), frame(Qt::darkBlue));
+  EXPECT_TRUE(loadFirstLook(slot(), pixelSize()).isNull()) << "the frame at scale 2 shown at scale 1";
 }
+
+// What else may lie at the frame's name is in tests/platform (every file
+// the program keeps, against every hostile kind).
 
 // Run as root with another user's folder as the cache: nothing is written
 // into it, and nothing kept there is shown.

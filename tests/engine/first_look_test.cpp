@@ -73,14 +73,22 @@ QProcessEnvironment hostEnvironment(const QString& display, const QString& confi
 // One start of the host under frame_watch: what it reported, as name=value
 // (probe_look once for every change of the probed pixel).
 // A start that is to draw nothing passes `expectDrawn` false.
+// `wrapper` is a command that the watch runs under (its program first).
 QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, const char* probe = kProbe,
-                                      bool expectDrawn = true) {
+                                      bool expectDrawn = true, QStringList wrapper = {}) {
   QProcess watch;
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  watch.start(QStringLiteral(SKYQUILL_FRAME_WATCH),
-              {QStringLiteral("--stop-after-ms"), QStringLiteral("2500"), QStringLiteral("--probe"),
-               QString::fromLatin1(probe), QStringLiteral("--"), QStringLiteral(SKYQUILL_HOST_PROGRAM)});
+  QStringList command = wrapper;
+  // A start that draws is closed as soon as its content holds still, as a
+  // pilot closes the window (the engine finishes keeping its frame first);
+  // one that is to draw nothing is ended a while after its window appears.
+  command << QStringLiteral(SKYQUILL_FRAME_WATCH) << QStringLiteral("--stop-after-ms")
+          << (expectDrawn ? QStringLiteral("20000") : QStringLiteral("2500"));
+  if (expectDrawn) command << QStringLiteral("--close-when-settled");
+  command << QStringLiteral("--probe") << QString::fromLatin1(probe) << QStringLiteral("--")
+          << QStringLiteral(SKYQUILL_HOST_PROGRAM);
+  watch.start(command.takeFirst(), command);
   QMultiMap<QString, QString> seen;
   const bool finished = watch.waitForFinished(30000);
   if (!finished) {
@@ -88,6 +96,9 @@ QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, co
     watch.waitForFinished();
   }
   const QByteArray output = watch.readAllStandardOutput();
+  // The placement kept at the close is dropped: every start here opens at
+  // the default size, the one its frame is kept for.
+  QFile::remove(environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/skyquill/window.json"));
   // What the watch saw, for a start that went wrong.
   if (!finished || (expectDrawn && !output.contains("painted_ms=")))
     ADD_FAILURE() << (finished ? "" : "the watch did not end within 30 s; ") << "exit " << watch.exitCode()
@@ -206,9 +217,9 @@ TEST(HostFirstLookCache, UnusableKeptFrameIsDrawnAgain) {
 }
 
 // Something else at the kept frame's name: a link to a file of the pilot's
-// or a FIFO. The start neither writes through it nor waits on it, and the
-// window still never shows unpainted content.
-TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
+// or a FIFO. The start neither writes through it nor waits on it, the window
+// still never shows unpainted content, and the frame takes its place.
+TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsReplacedNeverWrittenThrough) {
   XServer server;
   ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
   struct Occupant {
@@ -241,11 +252,66 @@ TEST(HostFirstLookCache, WhatElseLiesAtItsNameIsLeftAlone) {
     for (int start = 0; start < 2; ++start) expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
     struct stat status {};
     ASSERT_EQ(::lstat(name.constData(), &status), 0);
-    EXPECT_TRUE(occupant.fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+    EXPECT_TRUE(S_ISREG(status.st_mode));
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == notesText) << "written through the link";
   }
+}
+
+// The cache folder on a full disk: an OpenGL start still opens and draws
+// (Mesa's shader cache, which would write there through a mapping and die of
+// SIGBUS, is kept off). Run as root: the disk is a full tmpfs mounted in a
+// mount namespace of the start's own.
+TEST(HostOnAFullDisk, AnOpenGlStartStillDraws) {
+  if (::geteuid() != 0 ||
+      QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+    GTEST_SKIP() << "needs root for a mount namespace";
+  XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  QProcessEnvironment environment = hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "");
+  // Mesa's cache where a user's would be: in the cache folder.
+  environment.remove(QStringLiteral("MESA_SHADER_CACHE_DIR"));
+  environment.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
+  const QString fillTheDisk = QStringLiteral(
+      "mount -t tmpfs -o size=4m tmpfs \"$0\" && { dd if=/dev/zero of=\"$0/filler\" bs=64k 2>/dev/null; exec \"$@\"; "
+      "}");
+  const QMultiMap<QString, QString> seen =
+      watchHost(environment, kProbe, true,
+                {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                 fillTheDisk, cacheHome.path()});
+  expectDrawnFromTheMapOn(seen, kLightTopBar);
+}
+
+// A stored SimBrief pilot ID shows on the first screen: no frame of it is
+// kept, and the frame kept before it was stored goes, so that an ID never
+// stays in the cache folder once erased. Without the ID frames are kept
+// again.
+TEST(HostFirstLookCache, NoFrameOfAStoredPilotIdIsKept) {
+  XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
+  const QProcessEnvironment environment =
+      hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+  const auto storeSettings = [&](const QByteArray& content) {
+    QFile file(configHome.filePath(QStringLiteral("skyquill/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  };
+  watchHost(environment);
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 1);
+  storeSettings(R"({"sq.pref.simbrief_id":"424242"})");
+  for (int start = 0; start < 2; ++start) {
+    expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
+    EXPECT_EQ(keptFirstLooks(cacheHome.path()), QStringList()) << "start " << start;
+  }
+  storeSettings("{}");
+  watchHost(environment);
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 1);
 }
 
 // The stored theme changed since the frame was kept (the pilot toggled it

@@ -2,9 +2,10 @@
 """The staged program under a real window manager (openbox on an Xvfb display
 of the test's own), driven with xdotool: the keep-on-top toggle reaches the
 window manager (_NET_WM_STATE_ABOVE) and is remembered across starts; the
-window opens where, as large and as maximized as it was closed, fully on the
-screen when its record is off it, and at the default size without a usable
-record.
+window opens where, as large and as maximized as it was closed, on the screen
+with its title bar within reach and at a size that fits when its record would
+put it elsewhere, and at the default size, placed by the window manager,
+without a usable record.
 
 Usage: window_manager_test.py STAGE_DIR"""
 import ctypes
@@ -116,15 +117,17 @@ class Display:
 class Program:
     """One start of the staged program with the test's settings folder."""
 
-    def __init__(self, display, config_home, cache_home):
+    def __init__(self, display, config_home, cache_home, backend="software", **environment):
         self.display = display
         env = dict(display.env, XDG_CONFIG_HOME=config_home, XDG_CACHE_HOME=cache_home,
-                   QT_QUICK_BACKEND="software",
+                   QT_QUICK_BACKEND=backend,
                    # No session bus, and none started for the display:
                    # nothing outlives the test.
                    DBUS_SESSION_BUS_ADDRESS="disabled:",
                    # Nothing listens there: no request leaves this machine.
                    SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9", SKYQUILL_USAGE_URL="http://127.0.0.1:9")
+        env.update(environment)
+        self.env = env
         self.process = subprocess.Popen([os.path.join(STAGE, "skyquill")], cwd=STAGE, env=env)
         # A start under the sanitizers beside other suites can take many seconds.
         found = wait_for(lambda: display.run(["xdotool", "search", "--onlyvisible", "--name", "^skyquill$"]).split(),
@@ -146,6 +149,24 @@ class Program:
 
     def size(self):
         return self.box()[2:]
+
+    def frame(self):
+        """The window manager's frame around the client: left, top, width, height."""
+        info = self.display.run(["xwininfo", "-id", self.window])
+        values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+        left, top = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        width, height = int(values["Width"]), int(values["Height"])
+        extents = self.display.run(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"]).split("=")[-1]
+        side_left, side_right, title, bottom = (int(value) for value in extents.split(","))
+        return left - side_left, top - title, width + side_left + side_right, height + title + bottom
+
+    def titled(self):
+        """The client area with the title bar above it: what the placement
+        keeps on the screen (the frame's thin sides and bottom may stick out)."""
+        left, top, width, height = self.frame()
+        extents = self.display.run(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"]).split("=")[-1]
+        side_left, side_right, _, bottom = (int(value) for value in extents.split(","))
+        return left + side_left, top, width - side_left - side_right, height - bottom
 
     def maximized(self):
         return "_NET_WM_STATE_MAXIMIZED_HORZ" in self.state()
@@ -187,6 +208,60 @@ def keep_on_top(display, config, cache, stored):
     check(program.close() == 0, "closed, exit code 0")
 
 
+def on_screen(box, size=(1280, 800)):
+    left, top, width, height = box
+    return left >= 0 and top >= 0 and left + width <= size[0] and top + height <= size[1]
+
+
+def first_start(display, config, cache):
+    """Without a record the window manager places the window: its title bar
+    is on the screen, and so it is at the next start."""
+    record = os.path.join(config, "skyquill", "window.json")
+    for backend in ["software", ""]:
+        if os.path.exists(record):
+            os.remove(record)
+        program = Program(display, config, cache, backend)
+        # 1280 wide on a 1280 wide screen: the frame's sides may stick out.
+        frame = program.frame()
+        check(frame[0] >= 0 and frame[1] >= 0, "%s: the first window's frame, title bar included, is on the screen (%s)"
+              % (backend or "OpenGL", frame))
+        check(program.close() == 0, "closed, exit code 0")
+        program = Program(display, config, cache, backend)
+        check(wait_for(lambda: program.frame() == frame),
+              "next start: the same frame %s (%s)" % (frame, program.frame()))
+        check(program.close() == 0, "closed, exit code 0")
+
+
+def harmful_records(display, config, cache):
+    """Records that would open a window out of reach or of a size that hurts
+    open it on the screen, title bar and all, no smaller than the smallest."""
+    record = os.path.join(config, "skyquill", "window.json")
+    boxes = [("the largest record", 0, 0, 32767, 32767), ("8192 x 8192", 0, 0, 8192, 8192),
+             ("wider than the screen", 0, 0, 12000, 700), ("1 x 1", 100, 100, 1, 1),
+             ("20 px at the right edge", 1260, 100, 900, 500), ("5 px at the left edge", -895, 100, 900, 500),
+             ("only the bottom 20 px", 300, -480, 900, 500)]
+    for name, left, top, width, height in boxes:
+        with open(record, "w") as out:
+            out.write('{"left":%d,"top":%d,"width":%d,"height":%d,"dpi":96,"maximized":false}'
+                      % (left, top, width, height))
+        started = time.monotonic()
+        program = Program(display, config, cache)
+        frame = program.titled()
+        width, height = program.size()
+        check(on_screen(frame) and width >= 420 and height >= 480,
+              "%s: opens on the screen, no smaller than 420 x 480 (title bar and client %s, %d x %d, %.1f s)"
+              % (name, frame, width, height, time.monotonic() - started))
+        check(program.close() == 0, "closed, exit code 0")
+
+    with open(record, "w") as out:
+        out.write('{ "left": 300, "top": 200, "width": 700, "height": 500,\n  "dpi": 96, "maximized": false }\n')
+    program = Program(display, config, cache)
+    frame = program.frame()
+    check(frame == (299, 180, 702, 525),
+          "a record with blanks in its JSON is read: the client at 300,200 700 x 500 (frame %s)" % (frame,))
+    check(program.close() == 0, "closed, exit code 0")
+
+
 def placement(display, config, cache):
     record = os.path.join(config, "skyquill", "window.json")
     if os.path.exists(record):
@@ -214,7 +289,8 @@ def placement(display, config, cache):
     with open(record, "w") as out:
         out.write('{"left":5000,"top":100,"width":900,"height":650,"dpi":96,"maximized":false}')
     program = Program(display, config, cache)
-    left, top, width, height = program.box()
+    left, top, width, height = program.titled()
+    height -= 20
     check((width, height) == (900, 650) and left >= 0 and top >= 0 and left + width <= 1280 and top + height <= 800,
           "a box at x = 5000 opens fully on the screen, at its size (%d,%d %dx%d)" % (left, top, width, height))
     check(program.close() == 0, "closed, exit code 0")
@@ -242,6 +318,8 @@ def main():
             display.start()
             keep_on_top(display, config, cache, stored)
             placement(display, config, cache)
+            first_start(display, config, cache)
+            harmful_records(display, config, cache)
         finally:
             display.stop()
     if failures:

@@ -91,7 +91,7 @@ bool HttpPeer::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     location.setPath(left > 0 ? QStringLiteral("/hops/%1%2").arg(left).arg(hops.captured(2)) : hops.captured(2),
                      QUrl::TolerantMode);
     write(makeResponder(request, socket),
-          {.status = 302, .contentType = std::nullopt, .headers = {{"Location", location.toEncoded()}}});
+          {.status = hopStatus_, .contentType = std::nullopt, .headers = {{"Location", location.toEncoded()}}});
     return true;
   }
 

@@ -26,8 +26,8 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // `answer_`, or keeps it waiting while `hold_` is set until the test releases
 // it (or forever), and counts the program's connections.
 //
-// A path that begins with /hops/<n>/ is redirected n times before it reaches
-// the same path without that prefix.
+// A path that begins with /hops/<n>/ is redirected n times (with
+// `hopStatus_`) before it reaches the same path without that prefix.
 class HttpPeer : public QAbstractHttpServer {
  public:
   enum class Transport { Http, Tls };
@@ -63,6 +63,7 @@ class HttpPeer : public QAbstractHttpServer {
   QString baseUrlRedirecting(int hops) const;
 
   Answer answer_;
+  int hopStatus_ = 302;
   bool hold_ = false;
   // The first this many requests get no answer: their connection is
   // dropped as soon as each has arrived (a server that goes away).

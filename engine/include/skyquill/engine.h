@@ -78,8 +78,27 @@ SQ_ENGINE_API void SqViewControllerForceRedraw(SqViewControllerRef controller);
 // shows from the moment it appears until its own first frame is on screen.
 SQ_ENGINE_API void SqEngineSetNextFrameCallback(SqEngineRef engine, SqNextFrameCallback callback, void* userData);
 
+// For a host that ends the process as soon as the engine is released (with
+// its view controller): the release still finishes and writes all that the
+// engine and the application have pending, then leaves Qt's own objects to
+// the end of the process, whose destruction would wait for Qt's threads (a
+// name lookup that hangs holds one for seconds).
+SQ_ENGINE_API void SqEngineSetEndsProcess(SqEngineRef engine);
+
 // Reads the system's installed fonts again.
 SQ_ENGINE_API void SqEngineReloadSystemFonts(SqEngineRef engine);
+
+// Why the latest SqEngineCreate or SqViewControllerCreate gave nothing, as a
+// pilot can act on it: the file that is missing or damaged, or else what
+// failed; one line of UTF-8. Empty after one that succeeded, and valid until
+// the next of those calls.
+SQ_ENGINE_API const char* SqLastStartFailure(void);
+
+// The colour the view's content lies on (0xRRGGBB), as its first frame will
+// show it: the application root's "pageColour" when it has one, else the
+// view's own background colour. Lets the host paint its window in that
+// colour until the first frame is on screen.
+SQ_ENGINE_API uint32_t SqViewControllerGetPageColour(SqViewControllerRef controller);
 
 // Makes the engine's own output follow the process's standard output and
 // error as they are now (after a host reopened them on a console).
@@ -142,28 +161,48 @@ SQ_ENGINE_API void SqViewSetMinimumSize(SqViewRef view, int width, int height);
 // are, of which at most `capacity` are written.
 SQ_ENGINE_API int SqScreenWorkAreas(SqBox* areas, int capacity);
 
-// Runs the event loop until the last window has been closed; returns the
-// loop's exit code.
+// Runs the event loop until the last window has been closed, or the view's
+// window has been destroyed by another program; returns the loop's exit code.
 SQ_ENGINE_API int SqRunEventLoop(void);
+
+// Calls the callback on the thread that runs the event loop each time `fd`
+// has something to read (the callback reads it), until the view controller
+// is released.
+typedef void (*SqReadableCallback)(void* userData);
+SQ_ENGINE_API void SqViewWatchReadable(SqViewRef view, int fd, SqReadableCallback callback, void* userData);
+
+// Closes the view as its close button does; the event loop then ends, also
+// when the view was never shown.
+SQ_ENGINE_API void SqViewClose(SqViewRef view);
+
+// Brings the shown view to the front: out of the minimised state, raised and
+// asked for the focus. Nothing while it is hidden: it opens in front.
+SQ_ENGINE_API void SqViewActivate(SqViewRef view);
 #endif
 
 // --- Between the engine and the application library -----------------------
 
 // Handed to the application's entry routine. The application builds its root
-// and gives it to the engine through runApp; besides that it can only ask,
-// through setKeepAbove, that its window stay on top.
+// and gives it to the engine through runApp; all else it asks of its window
+// it states in properties of the root, which the engine follows.
 typedef struct SqAppLaunch {
   void* engineContext;
   // Puts the root component at rootUrl (a QML file URL) into the view.
-  // Returns false when the component cannot be created. A text property
-  // "firstLookKey" of the root names what its first frame's look depends on
-  // besides the program's files and Qt's settings (a stored theme, say): a
-  // first frame kept from an earlier start is shown only for the same key.
+  // Returns false when the component cannot be created. Two properties of
+  // the root are read by the engine:
+  // - a text property "firstLookKey" names what its first frame's look
+  //   depends on besides the program's files and Qt's settings (a stored
+  //   theme, say): a first frame kept from an earlier start is shown only
+  //   for the same key, and one drawn now is kept only when the key is still
+  //   the same once it is drawn; an empty key says that no kept frame may
+  //   show this start's look (it shows the user's own text, say): none is
+  //   shown or kept, and one kept before is removed;
+  // - a bool property "keepAbove" asks that the window stay above all other
+  //   windows while it holds: from the first showing when it holds as the
+  //   root is made, and on every change. The engine applies it to the
+  //   top-level window that holds the view: its own on Linux, the host's on
+  //   Windows (SqEngineSetKeepAboveCallback).
   bool (*runApp)(void* engineContext, const char* rootUrl);
-  // Asks that the application's window stay above all other windows, or no
-  // longer. The engine applies it to the top-level window that holds the
-  // view: its own on Linux, the host's on Windows.
-  void (*setKeepAbove)(void* engineContext, bool above);
 } SqAppLaunch;
 
 // Name of the default entry routine that the engine resolves in the

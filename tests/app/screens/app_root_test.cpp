@@ -39,7 +39,7 @@ class AppRoot : public ::testing::Test {
 
   // The theme the controls are drawn in, not only the root's flag.
   bool drawnDark() {
-    QQmlExpression theme(qmlContext(app_->root()), app_->root(), QStringLiteral("Material.theme === Material.Dark"));
+    QQmlExpression theme(qmlContext(app_->root()), app_->root(), QStringLiteral("Themes.darkTheme"));
     return theme.evaluate().toBool();
   }
   void expectTheme(bool dark) {
@@ -148,6 +148,37 @@ TEST_F(AppRoot, ClearingTheBoxErasesTheRememberedId) {
   EXPECT_EQ(app_->text("simbriefIdField"), "");
 }
 
+// The key under which the engine keeps the first frame covers all the first
+// screen shows of the stored choices, and is empty (no frame is kept) when
+// the first screen shows the pilot's own text.
+TEST_F(AppRoot, FirstLookKeyCoversWhatTheFirstScreenShows) {
+  const struct {
+    const char* file;
+    const char* key;
+  } cases[] = {
+      {"", "light"},
+      {R"({"sq.pref.isDarkMode":true})", "dark"},
+      {R"({"sq.pref.keepOnTop":true})", "light pinned"},
+      {R"({"sq.pref.isDarkMode":true,"sq.pref.keepOnTop":true})", "dark pinned"},
+      {R"({"sq.pref.simbrief_id":"424242"})", ""},
+      {R"({"sq.pref.isDarkMode":true,"sq.pref.simbrief_id":""})", ""},
+  };
+  const auto key = [&] { return app_->root()->property("firstLookKey").toString().toStdString(); };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.file);
+    settings_.write(row.file);
+    start();
+    EXPECT_EQ(key(), row.key);
+  }
+  // A change of what it covers changes it.
+  settings_.write("");
+  start();
+  app_->click("keepOnTopButton");
+  EXPECT_EQ(key(), "light pinned");
+  app_->click("themeButton");
+  EXPECT_EQ(key(), "dark pinned");
+}
+
 // The pin in the top bar, beside the theme button: filled while the window
 // is kept on top, outlined while not.
 class KeepOnTop : public AppRoot {
@@ -167,11 +198,12 @@ TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   EXPECT_EQ(pin->property("text").toString(), QStringLiteral("\uf10d"));
   EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("Accessible.name")).evaluate().toString(),
             "Keep on top");
-  EXPECT_EQ(QQmlExpression(qmlContext(pin), pin, QStringLiteral("ToolTip.text")).evaluate().toString(), "Keep on top");
-  // With the keyboard's focus on it the style's tool tip shows that text.
+  auto* tip = pin->findChild<QQuickItem*>(QStringLiteral("keepOnTopButtonTip"));
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->property("text").toString(), "Keep on top");
+  // With the keyboard's focus on it the tool tip shows that text.
   pin->forceActiveFocus(Qt::TabFocusReason);
-  QQmlExpression shownTip(qmlContext(pin), pin, QStringLiteral("ToolTip.toolTip.visible ? ToolTip.toolTip.text : ''"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shownTip.evaluate().toString() == "Keep on top"; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 5000));
   app_->item("spareFocus")->forceActiveFocus();
   app_->settle();
   // Beside the theme button, on its left, in the same bar.
@@ -190,7 +222,11 @@ TEST_F(KeepOnTop, ToggleKeepsTheWindowAboveAndTheNextStartKeepsItAboveAgain) {
   app_->settle();
   expectKept(true);
 
+  // Kept on top from the first showing: the stored choice is in force before
+  // any event has run, not once a background load has caught up.
   start();
+  EXPECT_TRUE(app_->keptAboveAtFirstBuild());
+  EXPECT_EQ(app_->keptAboveAtFirstShowing(), std::optional<bool>(true));
   expectKept(true);
   app_->click("keepOnTopButton");
   expectKept(false);

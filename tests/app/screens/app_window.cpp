@@ -37,7 +37,7 @@ SettingsFolder::~SettingsFolder() {
 }
 
 QString SettingsFolder::filePath() const {
-  return QDir(platformSettingsFolder().value_or(configHome_.path())).filePath(QString::fromUtf8(settingsFileName));
+  return QDir(platformSettingsFolder().value_or(configHome_.path())).filePath(QString::fromUtf8(kSettingsFileName));
 }
 
 QByteArray SettingsFolder::bytes() const {
@@ -103,6 +103,10 @@ AppWindow::AppWindow() {
     return;
   }
   darkAtFirstBuild_ = darkThemeInForce();
+  keptAboveAtFirstBuild_ = keptAbove();
+  QObject::connect(view_, &QWindow::visibleChanged, view_, [this](bool visible) {
+    if (visible && !keptAboveAtFirstShowing_) keptAboveAtFirstShowing_ = keptAbove();
+  });
 
   SqViewRef view = SqViewControllerGetView(controller_);
   SqViewSetTitle(view, "skyquill");

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace skyquill::testing {
 
@@ -56,8 +57,11 @@ class AppWindow {
   // The theme in force when the root had been built, before any event ran.
   bool darkThemeAtFirstBuild() const { return darkAtFirstBuild_; }
 
-  // Whether the window asks to stay above all others.
+  // Whether the window asks to stay above all others: now, when the root had
+  // been built (before any event ran), and as the window first showed.
   bool keptAbove() const { return view_->flags().testFlag(Qt::WindowStaysOnTopHint); }
+  bool keptAboveAtFirstBuild() const { return keptAboveAtFirstBuild_; }
+  std::optional<bool> keptAboveAtFirstShowing() const { return keptAboveAtFirstShowing_; }
 
   // The transient message at the bottom of the window; empty while none shows.
   QObject* messageBar() const;
@@ -72,6 +76,8 @@ class AppWindow {
   QQuickView* view_ = nullptr;
   QQuickItem* root_ = nullptr;
   bool darkAtFirstBuild_ = false;
+  bool keptAboveAtFirstBuild_ = false;
+  std::optional<bool> keptAboveAtFirstShowing_;
 };
 
 // Points the settings store at a fresh folder for this process.

@@ -486,6 +486,27 @@ TEST_F(FieldMenu, OffersTheDesktopEntriesAndItsEditsPassTheRules) {
   EXPECT_EQ(app_.text("summaryFrequencyValue"), "185.0");
 }
 
+// Escape, or a press beside the menu, closes it; the field keeps the focus
+// and its selection through both.
+TEST_F(FieldMenu, EscapeOrAPressBesideClosesIt) {
+  app_.typeInto("routeField", "KEPEK1A");
+  app_.pressKey(Qt::Key_Left, Qt::ShiftModifier);
+  QQuickItem* field = app_.item("routeField");
+  for (const bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "a press beside it");
+    QObject* menu = openMenu("routeField");
+    ASSERT_NE(menu, nullptr);
+    if (byEscape)
+      app_.pressKey(Qt::Key_Escape);
+    else
+      QTest::mouseClick(&app_.window(), Qt::LeftButton, Qt::NoModifier, field->mapToScene(QPointF(4, 4)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }));
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("selectedText").toString(), "A");
+    EXPECT_EQ(app_.text("routeField"), "KEPEK1A");
+  }
+}
+
 TEST_F(FieldMenu, AMenuOnTheAltitudeIsNoLeavingOfTheField) {
   app_.click("nextButton");
   app_.typeInto("actualAltitude", "350");

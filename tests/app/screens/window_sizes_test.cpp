@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QQmlExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -25,13 +27,20 @@ struct Layout {
   std::vector<std::pair<QQuickItem*, QQuickItem*>> textsInControls;  // text, its control
 };
 
-bool isContainer(const QQuickItem* item) {
-  return item->inherits("QQuickPane") || item->inherits("QQuickPage") || item->inherits("QQuickToolBar");
+// The role the item tells a screen reader.
+int accessibleRole(QQuickItem* item) {
+  QQmlContext* context = qmlContext(item);
+  return context ? QQmlExpression(context, item, QStringLiteral("Accessible.role")).evaluate().toInt()
+                 : int(QAccessible::NoRole);
 }
 
-bool isControl(const QQuickItem* item) {
-  return (item->inherits("QQuickControl") || item->inherits("QQuickTextField")) && !isContainer(item) &&
-         !item->inherits("QQuickScrollBar");
+bool isCard(QQuickItem* item) { return accessibleRole(item) == QAccessible::Pane; }
+
+// What the pilot types into, reads a value from, presses or ticks.
+bool isControl(QQuickItem* item) {
+  if (item->inherits("QQuickTextInput")) return true;
+  const int role = accessibleRole(item);
+  return role == QAccessible::Button || role == QAccessible::CheckBox;
 }
 
 void collectTexts(QQuickItem* control, QQuickItem* item, Layout& layout) {
@@ -93,7 +102,7 @@ void expectFits(AppWindow& app, const char* screen) {
   // Nor past the card it stands on.
   for (QQuickItem* control : layout.controls) {
     QQuickItem* card = control->parentItem();
-    while (card != nullptr && !card->inherits("QQuickPane")) card = card->parentItem();
+    while (card != nullptr && !isCard(card)) card = card->parentItem();
     if (card == nullptr) continue;
     const QRectF r = box(control);
     const QRectF c = box(card);
@@ -186,7 +195,10 @@ struct Size {
   QSize size;
   bool narrow;
 };
-const Size kSizes[] = {{{420, 480}, true}, {{600, 700}, true}, {{1280, 720}, false}};
+// The smallest window, a small one, either side of the narrow-layout
+// breakpoint, and the default.
+const Size kSizes[] = {
+    {{420, 480}, true}, {{600, 700}, true}, {{899, 720}, true}, {{900, 720}, false}, {{1280, 720}, false}};
 
 class WindowSizes : public ::testing::TestWithParam<bool> {
  protected:

@@ -3,6 +3,8 @@
 // loaded, and the program goes on.
 #include "settings_test_support.h"
 
+#include "settings/settings_file_reading.h"
+
 #include <QFileInfo>
 
 #include <atomic>
@@ -125,6 +127,24 @@ TEST_F(SettingsFolderTest, ASymlinkToARegularFileIsFollowed) {
   QFile written(target);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), QByteArray(R"({"sq.pref.isDarkMode":false})"));
+}
+
+// A file as large as the load takes: it loads, and a change that would make
+// it larger than that is not written, so that the next start still has
+// every choice stored in it.
+TEST_F(SettingsFolderTest, AWriteNeverMakesTheFileLargerThanTheLoadTakes) {
+  const QByteArray head = R"({"sq.pref.isDarkMode":false,"x":")";
+  const QByteArray content = head + QByteArray(kMaxSettingsFileSize - head.size() - 2, 'A') + "\"}";
+  ASSERT_EQ(content.size(), kMaxSettingsFileSize);
+  writeFile(content);
+  SettingsStore& store = loadedStore();
+  StdoutCapture capture;
+  EXPECT_FALSE(QCoro::waitFor(store.putString("simbrief_id", "123456")));
+  EXPECT_TRUE(capture.text().starts_with("Error saving preferences to disk: ")) << capture.text();
+  EXPECT_EQ(fileContent(), content);
+
+  SettingsStore::resetSharedForTesting();
+  EXPECT_EQ(loadedStore().boolValue("isDarkMode"), false);
 }
 
 // --- Special files at the settings path ---------------------------------------

@@ -209,6 +209,37 @@ TEST(ReadFlightPlan, TakesTheTwoTextsOnlyFromTheirOwnPlaces) {
   }
 }
 
+// The texts reach one-line fields as such a field keeps them: controls and
+// bidirectional reordering are dropped, a tab or a line break is one blank
+// (which ends the route's first element). Everything else stays.
+TEST(ReadFlightPlan, TakesTheTextsAsAOneLineFieldKeepsThem) {
+  const struct {
+    const char* name;
+    const char* icaoCode;  // JSON text, escapes allowed
+    const char* route;
+    QString clearanceLimit;
+    QString firstRouteElement;
+  } cases[] = {
+      {"NUL and other controls", R"(LS\u0000Z\u001bH\u007f)", R"(\u0007ANEKI1L\u009b)", "LSZH", "ANEKI1L"},
+      {"a right-to-left override", R"(\u202eHZSL)", R"(\u202eL1IKENA\u202c)", "HZSL", "L1IKENA"},
+      {"embeddings and isolates", R"(\u202aLS\u202bZH\u2066)", R"(\u2067ANE\u2068KI1L\u2069)", "LSZH", "ANEKI1L"},
+      {"a line break ends the first element", "LSZH", R"(ANEKI1L\nDCT)", "LSZH", "ANEKI1L"},
+      {"a Windows line end ends it too", "LSZH", R"(ANEKI1L\r\nDCT)", "LSZH", "ANEKI1L"},
+      {"a tab is a blank", R"(LS\tZH)", R"(ANEKI1L\tDCT)", "LS ZH", "ANEKI1L"},
+      {"a line break first empties the route", "LSZH", R"(\nANEKI1L)", "LSZH", ""},
+      // Marks reorder nothing; other scripts and symbols are not ours to judge.
+      {"marks, letters of any script, symbols", R"(LSZH\u200f)", R"(\u00c4NEKI1L/\u00fc\u200e)",
+       QStringLiteral("LSZH\u200f"), QStringLiteral("\u00c4NEKI1L/\u00fc\u200e")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray body = QByteArray(R"({"general": {"route": ")") + c.route +
+                            R"("}, "destination": {"icao_code": ")" + c.icaoCode + R"("}})";
+    const Outcome outcome = readOutcome(body, "application/json; charset=utf-8");
+    EXPECT_TRUE(matches(outcome, yields(c.clearanceLimit, c.firstRouteElement))) << outcome;
+  }
+}
+
 // Whatever breaks the JSON, the failure says why in one short line and never
 // quotes the broken data, however long.
 TEST(ReadFlightPlan, RefusesBrokenJsonWithAShortOneLineReason) {

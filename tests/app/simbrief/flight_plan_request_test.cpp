@@ -64,23 +64,21 @@ TEST(FetchFlightPlan, SendsThePilotIdAsOneUseridValueBesideJson1) {
   }
 }
 
-TEST(FetchFlightPlan, SendsOnlyTheHeadersThatQtSendsForAPlainGet) {
+// The fetcher learns who asks and what is wanted, and is asked for no
+// content coding, so that nothing has to be undone past the size limit.
+TEST(FetchFlightPlan, SendsOnlyItsOwnFewHeaders) {
   HttpPeer peer;
   peer.answer_.body = flightPlanJson();
-
-  QNetworkAccessManager plainManager;
-  const std::unique_ptr<QNetworkReply> plain(
-      plainManager.get(QNetworkRequest(fetcherUrl(peer.baseUrl(), QStringLiteral("1234567")))));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return plain->isFinished(); }, 10000));
-  ASSERT_EQ(peer.requests().size(), 1);
-  const auto plainHeaders = peer.requests().back().headers;
-  // The peer keeps a connection open while its client does.
-  QTest::qWait(200);
-  EXPECT_EQ(peer.closedConnections(), 0);
-
   fetchOutcome(peer.baseUrl());
-  ASSERT_EQ(peer.requests().size(), 2);
-  EXPECT_EQ(peer.requests().back().headers, plainHeaders);
+  ASSERT_EQ(peer.requests().size(), 1);
+  const skyquill::testing::HttpHeaders expected = {
+      {"Host", peer.baseUrl().mid(int(qstrlen("http://"))).toLatin1()},
+      {"User-Agent", "Skyquill/" SKYQUILL_VERSION},
+      {"Accept", "application/json"},
+      {"Accept-Encoding", "identity"},
+      {"Connection", "close"},
+  };
+  EXPECT_EQ(peer.requests().front().headers, expected);
 }
 
 TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
@@ -96,9 +94,29 @@ TEST(FetchFlightPlan, EndsInEntriesOrAFailureByHowTheTransferGoes) {
       {"connection refused", [](const HttpPeer&) { return refusingAddress(); }, failsWith("refused")},
       {"unknown host", [](const HttpPeer&) { return QStringLiteral("http://simbrief.invalid"); },
        failsWith("not found")},
+      // Every hop's host is checked before it is looked up.
+      {"a redirect to a reserved name", [](const HttpPeer& p) { return p.baseUrl() + "/to-reserved"; },
+       failsWith("Host simbrief.invalid not found (a reserved name)")},
+      {"a redirect to a reserved name at the third hop",
+       [](const HttpPeer& p) { return p.baseUrlRedirecting(2) + "/to-reserved-fqdn"; },
+       failsWith("Host www.simbrief.INVALID. not found (a reserved name)")},
+      {"an address that is not http", [](const HttpPeer&) { return QStringLiteral("ftp://127.0.0.1:1"); },
+       failsWith("Only http and https")},
+      {"a redirect to one", [](const HttpPeer& p) { return p.baseUrl() + "/to-ftp"; },
+       failsWith("Only http and https")},
   };
   HttpPeer peer;
-  peer.answer_.body = flightPlanJson();
+  // Three paths redirect where nothing is fetched.
+  peer.onRequest_ = [&peer](const HttpPeer::Request& request) {
+    peer.answer_ = {.body = flightPlanJson()};
+    if (request.path.startsWith(QStringLiteral("/to-reserved/"))) {
+      peer.answer_ = {.status = 302, .headers = {{"Location", "https://simbrief.invalid/api/xml.fetcher.php"}}};
+    } else if (request.path.startsWith(QStringLiteral("/to-reserved-fqdn/"))) {
+      peer.answer_ = {.status = 307, .headers = {{"Location", "http://www.simbrief.INVALID./"}}};
+    } else if (request.path.startsWith(QStringLiteral("/to-ftp/"))) {
+      peer.answer_ = {.status = 301, .headers = {{"Location", "ftp://127.0.0.1/plan.json"}}};
+    }
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = fetchOutcome(c.baseUrl(peer));
@@ -134,7 +152,9 @@ TEST(FetchFlightPlan, RefusesABodyOverTheLimitAsSoonAsItPassesIt) {
 }
 
 // A server that keeps sending, a byte at a time, never lets the idle limit
-// strike; the limit on the whole import ends it.
+// strike; the limit on the whole import ends it. The test waits only a
+// little longer than that limit, so that a broken limit fails it at once
+// rather than after the whole drip.
 TEST(FetchFlightPlan, EndsABodyThatDripsAtTheLimitForTheWholeFetch) {
   const HttpExchanges::Limits saved = flightPlanExchanges().limits();
   HttpExchanges::Limits shortened = saved;
@@ -145,12 +165,13 @@ TEST(FetchFlightPlan, EndsABodyThatDripsAtTheLimitForTheWholeFetch) {
 
   QElapsedTimer clock;
   clock.start();
-  const Outcome outcome = fetchOutcome(peer.baseUrl());
+  const std::optional<Outcome> outcome = fetchOutcomeWithin(std::chrono::milliseconds(3000), peer.baseUrl());
   const qint64 elapsed = clock.elapsed();
   flightPlanExchanges().setLimits(saved);
   std::cout << "a dripping body failed after " << elapsed << " ms (limit 1000 ms, idle limit " << saved.idle.count()
             << " ms)\n";
-  EXPECT_TRUE(matches(outcome, failsWith("took longer than 1 s"))) << outcome;
+  ASSERT_TRUE(outcome) << "still under way after 3 s";
+  EXPECT_TRUE(matches(*outcome, failsWith("took longer than 1 s"))) << *outcome;
   EXPECT_TRUE(peer.waitForClosedConnections(1));
 }
 

@@ -1,10 +1,14 @@
 #include "outcome.h"
 
+#include <memory>
 #include <optional>
 #include <variant>
 
+#include <QTest>
+
 #include <qcoro/qcorotask.h>
 
+#include "core/detached_task.h"
 #include "simbrief/flight_plan_reading.h"
 #include "simbrief/flight_plan_request.h"
 
@@ -25,6 +29,19 @@ QCoro::Task<FetchResult> fetchCatching(QString pilotId) {
   } catch (const std::exception& error) {
     co_return std::string("unexpected exception: ") + error.what();
   }
+}
+
+QCoro::Task<> fetchInto(QString pilotId, std::shared_ptr<std::optional<FetchResult>> result) {
+  *result = co_await fetchCatching(std::move(pilotId));
+}
+
+Outcome outcomeOf(const FetchResult& result) {
+  if (const auto* failure = std::get_if<std::string>(&result)) {
+    return {.kind = Outcome::Kind::Failure, .failure = *failure};
+  }
+  const auto& response = std::get<HttpReply>(result);
+  if (response.status != 200) return returnsStatus(response.status);
+  return readOutcome(response.body, response.contentType);
 }
 
 }  // namespace
@@ -67,13 +84,16 @@ Outcome readOutcome(const QByteArray& body, const QByteArray& contentType) {
 
 Outcome fetchOutcome(const QString& baseUrl, const QString& pilotId) {
   qputenv("SKYQUILL_SIMBRIEF_URL", baseUrl.toUtf8());
-  const FetchResult result = QCoro::waitFor(fetchCatching(pilotId));
-  if (const auto* failure = std::get_if<std::string>(&result)) {
-    return {.kind = Outcome::Kind::Failure, .failure = *failure};
-  }
-  const auto& response = std::get<HttpReply>(result);
-  if (response.status != 200) return returnsStatus(response.status);
-  return readOutcome(response.body, response.contentType);
+  return outcomeOf(QCoro::waitFor(fetchCatching(pilotId)));
+}
+
+std::optional<Outcome> fetchOutcomeWithin(std::chrono::milliseconds wait, const QString& baseUrl) {
+  qputenv("SKYQUILL_SIMBRIEF_URL", baseUrl.toUtf8());
+  // Shared with the fetch, which may outlive the wait.
+  const auto result = std::make_shared<std::optional<FetchResult>>();
+  startDetached(fetchInto(QStringLiteral("1234567"), result));
+  if (!QTest::qWaitFor([&] { return result->has_value(); }, int(wait.count()))) return std::nullopt;
+  return outcomeOf(**result);
 }
 
 }  // namespace skyquill::simbrief::testing

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include <QByteArray>
 #include <QString>
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace skyquill::simbrief::testing {
 
@@ -39,5 +38,9 @@ Outcome readOutcome(const QByteArray& body, const QByteArray& contentType);
 // fetchFlightPlan(pilotId) against baseUrl (through SKYQUILL_SIMBRIEF_URL),
 // run to its end, then readFlightPlan on a 200 response.
 Outcome fetchOutcome(const QString& baseUrl, const QString& pilotId = QStringLiteral("1234567"));
+
+// The same, waiting at most `wait`; nothing when the fetch is still under
+// way by then (it runs on to its end unobserved).
+std::optional<Outcome> fetchOutcomeWithin(std::chrono::milliseconds wait, const QString& baseUrl);
 
 }  // namespace skyquill::simbrief::testing

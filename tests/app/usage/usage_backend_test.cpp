@@ -82,9 +82,9 @@ TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
       {"/pb", "/pb/api/collections/SkyquillUsage/records"},
       {"/pb/", "/pb/api/collections/SkyquillUsage/records"},
   };
-  // What Qt's HTTP client adds by itself; anything else would be ours.
-  const QSet<QByteArray> allowedHeaders = {
-      "host", "content-type", "content-length", "connection", "accept-language", "accept-encoding", "user-agent"};
+  // Ours, and what HTTP itself needs; nothing else.
+  const QSet<QByteArray> allowedHeaders = {"host",       "content-type",    "content-length",  "connection",
+                                           "user-agent", "accept-language", "accept-encoding", "accept"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suffix);
     HttpPeer pocketBase;
@@ -113,6 +113,9 @@ TEST(UsageBackend, PostsTheTimestampAsCompactJsonWithOnlyItsTwoHeaders) {
     EXPECT_EQ(headers.value("content-type"), "application/json");
     EXPECT_EQ(headers.value("accept-language"), "en-US");
     EXPECT_EQ(headers.value("content-length"), QByteArray::number(request.body.size()));
+    EXPECT_EQ(headers.value("accept"), "application/json");
+    EXPECT_EQ(headers.value("user-agent"), "Skyquill/" SKYQUILL_VERSION);
+    EXPECT_FALSE(headers.contains("authorization"));
     for (const QByteArray& name : headers.keys()) {
       EXPECT_TRUE(allowedHeaders.contains(name)) << "unexpected header " << name.toStdString();
     }
@@ -159,6 +162,44 @@ TEST(UsageBackend, PostsOnceWhenTheConnectionDropsBeforeAnyAnswer) {
   EXPECT_EQ(pocketBase.requests().size(), 1);
   EXPECT_EQ(outcome.record, std::nullopt);
   EXPECT_EQ(outcome.status, 0);
+}
+
+// A server that asks for the same request at another address (307, 308;
+// PocketBase itself does for an alias of its host) gets the record again,
+// whole, at each hop, up to 5 of them. A redirect that would turn the post
+// into a GET is not followed, and a connection dropped at any hop is never
+// followed by a second post to that hop.
+TEST(UsageBackend, PostsTheRecordAgainAtEachHopThatAsksForIt) {
+  const struct {
+    const char* name;
+    int hopStatus;
+    int hops;
+    bool dropAtTheEnd;
+    int posts;
+    bool stored;
+  } cases[] = {
+      {"307 once", 307, 1, false, 2, true},       {"308 five times", 308, 5, false, 6, true},
+      {"307 six times", 307, 6, false, 6, false}, {"307, then the connection drops", 307, 1, true, 2, false},
+      {"302", 302, 1, false, 1, false},           {"303", 303, 1, false, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpPeer pocketBase;
+    pocketBase.answer_ = {.body = kRecord, .contentType = "application/json"};
+    pocketBase.hopStatus_ = c.hopStatus;
+    pocketBase.dropFirst_ = c.dropAtTheEnd ? 1 : 0;
+    const Outcome outcome = post(pocketBase.baseUrlRedirecting(c.hops));
+    ASSERT_EQ(pocketBase.requests().size(), c.posts);
+    const QByteArray body = pocketBase.requests().front().body;
+    EXPECT_TRUE(body.startsWith("{\"timestamp\":")) << body.toStdString();
+    for (const HttpPeer::Request& request : pocketBase.requests()) {
+      EXPECT_EQ(request.method, "POST");
+      EXPECT_EQ(request.body, body);
+    }
+    // Whether the last post reached the records past every hop.
+    EXPECT_EQ(!pocketBase.requests().back().path.startsWith(QStringLiteral("/hops/")), c.posts > c.hops);
+    EXPECT_EQ(outcome.record == json::parse(kRecord), c.stored);
+  }
 }
 
 // A build left with the placeholder address reports nothing: the post fails

@@ -48,6 +48,8 @@ struct FakeState {
   SqViewController_* liveController = nullptr;
   // What the application asked for its window: -1 before it asked.
   int keepAboveWish = -1;
+  std::string startFailure;
+  uint32_t pageColour = 0xffffff;
 };
 
 FakeState& State() {
@@ -101,6 +103,16 @@ SqEngineRef SqEngineCreate(const SqAppBundle* bundle) {
 void SqEngineDestroy(SqEngineRef engine) {
   Log("SqEngineDestroy");
   delete engine;
+}
+
+const char* SqLastStartFailure(void) {
+  Log("SqLastStartFailure");
+  return State().viewControllerFails ? State().startFailure.c_str() : "";
+}
+
+uint32_t SqViewControllerGetPageColour(SqViewControllerRef) {
+  Log("SqViewControllerGetPageColour");
+  return State().pageColour;
 }
 
 SqViewControllerRef SqViewControllerCreate(int width, int height, SqEngineRef engine) {
@@ -164,6 +176,8 @@ void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callba
   }
 }
 
+void SqEngineSetEndsProcess(SqEngineRef) { Log("SqEngineSetEndsProcess"); }
+
 void SqEngineReloadSystemFonts(SqEngineRef) { Log("SqEngineReloadSystemFonts"); }
 
 void SqResyncOutputStreams(void) { Log("SqResyncOutputStreams"); }
@@ -198,12 +212,18 @@ void FakeEngineReset() {
   state.observer = nullptr;
   state.calls.clear();
   state.haveBundle = false;
+  state.startFailure.clear();
+  state.pageColour = 0xffffff;
   state.keepAboveWish = -1;
 }
 
 void FakeEngineSetMonitorDpi(UINT dpi) { State().dpi = dpi; }
 
 void FakeEngineSetViewControllerFails(bool fails) { State().viewControllerFails = fails; }
+
+void FakeEngineSetStartFailure(const char* why) { State().startFailure = why != nullptr ? why : ""; }
+
+void FakeEngineSetPageColour(uint32_t colour) { State().pageColour = colour; }
 
 void FakeEngineSetRedrawDrawsFrame(bool draws) { State().redrawDrawsFrame = draws; }
 

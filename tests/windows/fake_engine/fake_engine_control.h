@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ FAKE_ENGINE_API void FakeEngineSetMonitorDpi(UINT dpi);
 
 // SqViewControllerCreate fails (and releases the engine it was given).
 FAKE_ENGINE_API void FakeEngineSetViewControllerFails(bool fails);
+
+// What SqLastStartFailure answers after a failed SqViewControllerCreate.
+FAKE_ENGINE_API void FakeEngineSetStartFailure(const char* why);
+
+// What SqViewControllerGetPageColour answers (0xRRGGBB).
+FAKE_ENGINE_API void FakeEngineSetPageColour(uint32_t colour);
 
 // SqViewControllerForceRedraw draws a frame at once instead of leaving it
 // for the test.

@@ -15,54 +15,6 @@ namespace {
 using skyquill::host::Box;
 using skyquill::host::KeptPlacement;
 using skyquill::host::ParseKeptPlacement;
-using skyquill::host::PlaceOnWorkAreas;
-
-TEST(KeptPlacementRecord, ReadsBackWhatItWritesAndNothingElse) {
-  const KeptPlacement kept{{-1900, 40, 900, 650}, 144, true};
-  const std::string text = skyquill::host::FormatKeptPlacement(kept);
-  EXPECT_EQ(text, R"({"left":-1900,"top":40,"width":900,"height":650,"dpi":144,"maximized":true})");
-  EXPECT_EQ(ParseKeptPlacement(text), kept);
-
-  const char* broken[] = {
-      "",
-      "{",
-      R"({"left":10,"top":10,"width":1280,"hei)",  // torn
-      R"({"left":10,"top":10,"width":1280,"height":720,"dpi":96,"maximized":false}x)",
-      R"({"left":10,"top":10,"width":0,"height":720,"dpi":96,"maximized":false})",
-      R"({"left":10,"top":10,"width":1280,"height":-5,"dpi":96,"maximized":false})",
-      R"({"left":10,"top":10,"width":1280,"height":720,"dpi":0,"maximized":false})",
-      R"({"left":10,"top":10,"width":1280,"height":720,"dpi":96,"maximized":maybe})",
-      R"({"left":99999999,"top":10,"width":1280,"height":720,"dpi":96,"maximized":false})",
-      R"({"top":10,"left":10,"width":1280,"height":720,"dpi":96,"maximized":false})",
-  };
-  for (const char* text : broken) {
-    EXPECT_FALSE(ParseKeptPlacement(text)) << text;
-  }
-}
-
-TEST(KeptPlacementRules, OffEveryMonitorOpensFullyInsideTheNearest) {
-  const std::vector<Box> areas = {{0, 0, 1920, 1040}, {1920, 0, 1280, 984}};
-  struct Case {
-    const char* name;
-    Box kept;
-    Box opens;
-  };
-  const Case cases[] = {
-      {"on the first monitor", {10, 10, 1280, 720}, {10, 10, 1280, 720}},
-      {"on the second monitor", {2000, 100, 900, 650}, {2000, 100, 900, 650}},
-      {"partly on a monitor, as the pilot left it", {1800, -20, 900, 650}, {1800, -20, 900, 650}},
-      {"far right: the second monitor's right edge", {5000, 100, 1280, 720}, {1920, 100, 1280, 720}},
-      {"above everything, on the first", {300, -3000, 900, 650}, {300, 0, 900, 650}},
-      {"left of everything, low", {-4000, 2000, 900, 650}, {0, 390, 900, 650}},
-      {"too large for the nearest: default size", {5000, 0, 1600, 1000}, {1920, 10, 1280, 720}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PlaceOnWorkAreas(c.kept, areas, 1280, 720, 10), c.opens) << c.name;
-  }
-  // A default larger than the area shrinks to it.
-  const Box small{0, 0, 800, 600};
-  EXPECT_EQ(PlaceOnWorkAreas({5000, 0, 1600, 1000}, {small}, 1280, 720, 10), (Box{0, 0, 800, 600}));
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -85,7 +37,7 @@ class KeptPlacementTest : public FakeEngineTest {
   // A start: created hidden as kept, shown on the first frame.
   std::unique_ptr<HostWindow> Start() {
     auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
-    window->KeepPlacementIn(file_, 1280, 720);
+    window->KeepPlacementIn(file_);
     EXPECT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
     EXPECT_FALSE(IsWindowVisible(window->GetHandle()));
     opened_ = WindowBounds(window->GetHandle());
@@ -154,6 +106,25 @@ TEST_F(KeptPlacementTest, MaximizedComesBackMaximizedAndRestoresToItsNormalBox) 
   EXPECT_EQ(ParseKeptPlacement(Record()), (KeptPlacement{{200, 100, 800, 600}, 96, true})) << Record();
 }
 
+// Its first frame is laid out at the size the window shows at: the view is
+// made at the maximized client size, and showing changes it no more.
+TEST_F(KeptPlacementTest, AMaximizedStartMakesTheViewAtTheMaximizedSize) {
+  WriteRecord(R"({"left":200,"top":100,"width":500,"height":500,"dpi":96,"maximized":true})");
+  auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
+  window->KeepPlacementIn(file_);
+  ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
+  const RECT before = ChildBounds(FakeEngineViewWindow());
+  ASSERT_TRUE(FakeEngineDrawFrame());
+  ASSERT_TRUE(IsZoomed(window->GetHandle()));
+  const RECT client = ClientBounds(window->GetHandle());
+  EXPECT_GT(client.right, 500);
+  EXPECT_EQ(before.right - before.left, client.right) << Describe(before) << " against " << Describe(client);
+  EXPECT_EQ(before.bottom - before.top, client.bottom) << Describe(before) << " against " << Describe(client);
+  EXPECT_NE(LogIndexOf("SqViewControllerCreate " + std::to_string(client.right) + "x" + std::to_string(client.bottom)),
+            -1);
+  EXPECT_TRUE(SameRect(ChildBounds(FakeEngineViewWindow()), client));
+}
+
 TEST_F(KeptPlacementTest, BoxOffEveryMonitorOpensFullyOnTheNearest) {
   WriteRecord(R"({"left":5000,"top":5000,"width":900,"height":650,"dpi":96,"maximized":false})");
   auto window = Start();
@@ -165,6 +136,45 @@ TEST_F(KeptPlacementTest, BoxOffEveryMonitorOpensFullyOnTheNearest) {
   EXPECT_TRUE(SameRect(inside, opened_)) << Describe(opened_) << " in " << Describe(monitor.rcWork);
   EXPECT_EQ(opened_.right - opened_.left, 900);
   EXPECT_EQ(opened_.bottom - opened_.top, 650);
+}
+
+// Records that would open a window out of reach or of a size that hurts:
+// each opens within the monitor's work area, its caption on it, no smaller
+// than the smallest window.
+TEST_F(KeptPlacementTest, HarmfulBoxesOpenWithinReach) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  const POINT origin{0, 0};
+  GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT work = monitor.rcWork;
+  const int right = static_cast<int>(work.right), bottom = static_cast<int>(work.bottom);
+  struct Case {
+    const char* name;
+    int left, top, width, height;
+  };
+  const Case cases[] = {
+      {"the largest record", 0, 0, 32767, 32767},
+      {"8192 x 8192", 0, 0, 8192, 8192},
+      {"wider than the screen", 0, 0, 12000, 900},
+      {"1 x 1", 100, 100, 1, 1},
+      {"20 px at the right edge", right - 20, 100, 900, 650},
+      {"5 px at the left edge", -895, 100, 900, 650},
+      {"only the bottom 20 px, the caption above", 300, -630, 900, 650},
+      {"below the work area", 300, bottom - 10, 900, 650},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecord("{\"left\":" + std::to_string(c.left) + ",\"top\":" + std::to_string(c.top) +
+                ",\"width\":" + std::to_string(c.width) + ",\"height\":" + std::to_string(c.height) +
+                ",\"dpi\":96,\"maximized\":false}");
+    auto window = Start();
+    RECT inside{};
+    IntersectRect(&inside, &opened_, &work);
+    EXPECT_TRUE(SameRect(inside, opened_)) << Describe(opened_) << " in " << Describe(work);
+    const RECT client = ClientBounds(window->GetHandle());
+    EXPECT_GE(client.right - client.left, HostWindow::kMinimumClientWidth) << Describe(client);
+    EXPECT_GE(client.bottom - client.top, HostWindow::kMinimumClientHeight) << Describe(client);
+  }
 }
 
 TEST_F(KeptPlacementTest, MissingOrBrokenRecordOpensAtTheDefaultSilently) {
@@ -188,7 +198,7 @@ TEST_F(KeptPlacementTest, MissingOrBrokenRecordOpensAtTheDefaultSilently) {
 TEST_F(KeptPlacementTest, NothingIsWrittenWhileMovingNorByAWindowNeverShown) {
   {
     auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
-    window->KeepPlacementIn(file_, 1280, 720);
+    window->KeepPlacementIn(file_);
     ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
   }
   EXPECT_FALSE(Exists(file_));

@@ -9,6 +9,9 @@
 //     waits for a visible window titled TITLE that is not a message box and
 //     prints "x y width height client_width client_height" in physical
 //     pixels; exits 1 when none appears in time.
+//   window_probe titled TITLE SECONDS
+//     waits for any visible top-level window titled exactly TITLE (a dialog
+//     too) and leaves it alone; exits 1 when none appears in time.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +23,7 @@ namespace {
 struct Search {
   const wchar_t* title;
   bool messageBox;
+  bool anyKind = false;
   HWND found = nullptr;
 };
 
@@ -33,17 +37,18 @@ BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM parameter) {
   auto* search = reinterpret_cast<Search*>(parameter);
   wchar_t title[256] = {};
   GetWindowTextW(hwnd, title, 256);
-  if (IsWindowVisible(hwnd) && std::wcscmp(title, search->title) == 0 && IsMessageBox(hwnd) == search->messageBox) {
+  if (IsWindowVisible(hwnd) && std::wcscmp(title, search->title) == 0 &&
+      (search->anyKind || IsMessageBox(hwnd) == search->messageBox)) {
     search->found = hwnd;
     return FALSE;
   }
   return TRUE;
 }
 
-HWND WaitForWindow(const wchar_t* title, bool messageBox, double seconds) {
+HWND WaitForWindow(const wchar_t* title, bool messageBox, double seconds, bool anyKind = false) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
   do {
-    Search search{title, messageBox};
+    Search search{title, messageBox, anyKind};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) {
       return search.found;
@@ -83,7 +88,7 @@ void PrintUtf8(const std::wstring& text) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: window_probe message-box|window TITLE SECONDS\n");
+    std::fprintf(stderr, "usage: window_probe message-box|window|titled TITLE SECONDS\n");
     return 2;
   }
   const std::wstring mode = argv[1];
@@ -105,6 +110,9 @@ int wmain(int argc, wchar_t** argv) {
       PostMessageW(box, WM_CLOSE, 0, 0);
     }
     return 0;
+  }
+  if (mode == L"titled") {
+    return WaitForWindow(argv[2], false, seconds, true) != nullptr ? 0 : 1;
   }
   if (mode == L"window") {
     HWND window = WaitForWindow(argv[2], false, seconds);
