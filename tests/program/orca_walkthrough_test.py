@@ -311,11 +311,13 @@ def walkthrough(desktop, processes, peer_url):
 
     # The two toggles of the top bar, their state and its change spoken.
     stop = program.tab_to("Keep on top")
-    check(bool(stop), "Keep on top is reached by Tab (%r)" % stop)
-    program.keys("space")
+    spoke("Keep on top", stop, ["Keep on top", "not checked"])
+    spoken = speech_after(program, lambda: program.keys("space"), "checked")
+    spoke("Keep on top pressed", spoken, "checked")
     stop = program.tab_to("Dark theme")
-    check(bool(stop), "the theme button is reached by Tab (%r)" % stop)
-    program.keys("space")
+    spoke("the theme toggle", stop, ["Dark theme", "not checked"])
+    spoken = speech_after(program, lambda: program.keys("space"), "checked")
+    spoke("the theme toggled", spoken, "checked")
 
     # The listening screen: named, the focus in its first field.
     program.tab_to("Next")
