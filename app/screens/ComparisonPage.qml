@@ -111,6 +111,8 @@ ScreenScaffold {
                     label: "Clearance Limit"
                     holder: screenState.clearanceLimit
                     expectedValue: screenState.expected.clearanceLimit
+                    differs: screenState.clearanceLimitComparison.differs
+                    differenceNote: screenState.clearanceLimitComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedRouteAbove"
@@ -126,6 +128,8 @@ ScreenScaffold {
                     label: "Route"
                     holder: screenState.route
                     expectedValue: screenState.expected.route
+                    differs: screenState.routeComparison.differs
+                    differenceNote: screenState.routeComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedAltitudeAbove"
@@ -142,6 +146,8 @@ ScreenScaffold {
                     holder: screenState.altitude
                     focusHolder: screenState.altitudeFocus
                     expectedValue: screenState.expected.altitude
+                    differs: screenState.altitudeComparison.differs
+                    differenceNote: screenState.altitudeComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedFrequencyAbove"
@@ -157,6 +163,8 @@ ScreenScaffold {
                     label: "Frequency"
                     holder: screenState.frequency
                     expectedValue: screenState.expected.frequency
+                    differs: screenState.frequencyComparison.differs
+                    differenceNote: screenState.frequencyComparison.description
                     rules: [FrequencyInputFormatter {}]
                 }
                 ActualClearanceField {
@@ -166,6 +174,8 @@ ScreenScaffold {
                     label: "Transponder (Squawk)"
                     holder: screenState.squawk
                     expectedValue: screenState.expected.squawk
+                    differs: screenState.squawkComparison.differs
+                    differenceNote: screenState.squawkComparison.description
                     rules: [SquawkInputFormatter {}]
                 }
             }
@@ -188,6 +198,7 @@ ScreenScaffold {
 
     function _navigateToFinalClearance() {
         screen.stack.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                          { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
+                          { clearance: screenState.fillEmptyFieldsFromExpected(), expected: screenState.expected,
+                            context: screen.context })
     }
 }
