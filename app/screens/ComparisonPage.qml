@@ -17,7 +17,9 @@ ScreenScaffold {
         expected: screen.expected
     }
 
+    backControl: backButton
     leading: IconButton {
+        id: backButton
         objectName: "backButton"
         glyph: "\ue5c4"
         Accessible.name: "Back"
