@@ -89,7 +89,6 @@ Item {
 
         width: parent ? parent.width : 0
         height: 40
-        opacity: enabled ? 1 : 0.5
         color: (pointer.containsMouse || chosen) && enabled ? Themes.colors.hover : "transparent"
         Accessible.role: Accessible.MenuItem
         Accessible.name: text

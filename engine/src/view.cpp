@@ -5,7 +5,6 @@
 #include "renderer_fallback.h"
 #include "start_failure.h"
 
-#include <QMetaProperty>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QScreen>

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "single_instance.h"
 #include "window_placement.h"
 
 namespace {
@@ -108,6 +109,8 @@ bool HostWindow::OnWindowCreated() {
     return false;
   }
 
+  // The process ends as soon as the view is released (win_main.cpp).
+  SqEngineSetEndsProcess(engine_);
   const HWND content = SqViewGetHwnd(SqViewControllerGetView(viewController_.get()));
   AttachContent(content);
   // Laid out at once at the size it is shown at: no second layout when the
@@ -151,6 +154,31 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     if (SqViewControllerHandleTopLevelWindowProc(viewController_.get(), hwnd, message, wparam, lparam, &result)) {
       return result;
     }
+  }
+
+  // A logoff or shutdown ends the process soon after WM_ENDSESSION returns:
+  // the window closes as its close button does, writing what is pending,
+  // before it returns. WM_QUERYENDSESSION lets the session end.
+  if (message == WM_QUERYENDSESSION) {
+    return TRUE;
+  }
+  if (message == WM_ENDSESSION) {
+    if (wparam != FALSE) {
+      DestroyWindow(hwnd);
+    }
+    return 0;
+  }
+
+  // A later start asks for the window; it opens in front anyway when it is
+  // not yet shown.
+  if (message == ComeToFrontMessage()) {
+    if (IsWindowVisible(hwnd)) {
+      if (IsIconic(hwnd)) {
+        ShowWindow(hwnd, SW_RESTORE);
+      }
+      SetForegroundWindow(hwnd);
+    }
+    return 0;
   }
 
   if (message == WM_GETMINMAXINFO) {
