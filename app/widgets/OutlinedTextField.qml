@@ -43,7 +43,12 @@ TextInput {
         id: ruleBinding
         field: control
         holder: control.holder
+        onRefused: typed => control.announce(typed + " not accepted")
     }
+
+    // Tells a screen reader user what changed without being typed here.
+    function announce(text) { announcement.say(text) }
+    Announcement { id: announcement }
 
     Binding {
         when: control.focusHolder !== null

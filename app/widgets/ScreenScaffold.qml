@@ -30,6 +30,31 @@ Item {
     // Below this width a screen stacks its cards and fields in one column.
     readonly property int narrowBelow: 900
     readonly property bool narrow: width < narrowBelow
+    // Takes the focus when the screen opens while a screen reader reads the
+    // program, which then speaks the screen's name (Accessible.name) and
+    // this item.
+    property Item firstItem
+
+    // In a window not yet active the focus would come without a word: it
+    // is given once the window is.
+    property bool firstItemPending: false
+    function focusFirstItem() {
+        firstItemPending = !(scaffold.Window.window && scaffold.Window.window.active)
+        if (!firstItemPending && ScreenReader.active && firstItem)
+            firstItem.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    onActiveChanged: if (active) firstItemLater.restart()
+    // After the stack has settled its own focus.
+    Timer {
+        id: firstItemLater
+        interval: 0
+        onTriggered: scaffold.focusFirstItem()
+    }
+    Connections {
+        target: scaffold.Window.window
+        enabled: scaffold.firstItemPending
+        function onActiveChanged() { scaffold.focusFirstItem() }
+    }
 
     Accessible.role: Accessible.PageTab
 
