@@ -20,7 +20,9 @@ ScreenScaffold {
         onAltitudeCompleted: text => actualAltitude.announce("Altitude completed to " + text)
     }
 
+    backControl: backButton
     leading: IconButton {
+        id: backButton
         objectName: "backButton"
         glyph: "\ue5c4"
         Accessible.name: "Back"

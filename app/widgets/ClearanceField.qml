@@ -77,7 +77,7 @@ Card {
             onClicked: (mouse) => {
                 if (!field.editMenu)
                     field.editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(field, { field: field })
-                field.editMenu.openAt(Qt.point(mouse.x, mouse.y))
+                field.editMenu.openAt(Qt.point(mouse.x, mouse.y), false)
             }
         }
     }

@@ -20,6 +20,11 @@ Item {
     property alias bodyTopPadding: column.topPadding
     // The height of the body, below the top bar.
     readonly property alias availableHeight: body.height
+    // The screen's back button, when it has one: Escape and Alt+Left press
+    // it, as on the desktop.
+    property ButtonBase backControl: null
+    // The edit menu open over this screen, if any: its Escape closes it.
+    property Item shownMenu: null
     // Holds the focus when it has left every control.
     readonly property alias spareFocus: spareFocusItem
     // Below this width a screen stacks its cards and fields in one column.
@@ -65,6 +70,12 @@ Item {
     Item {
         id: spareFocusItem
         objectName: "spareFocus"
+    }
+
+    Shortcut {
+        sequences: ["Escape", "Alt+Left"]
+        enabled: scaffold.active && scaffold.backControl !== null && scaffold.shownMenu === null
+        onActivated: scaffold.backControl.press()
     }
 
     // A tap outside the focused control takes the focus away first.

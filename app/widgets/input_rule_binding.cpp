@@ -122,7 +122,10 @@ bool InputRuleBinding::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const bool isUndo = key->matches(QKeySequence::Undo);
-  const bool isRedo = key->matches(QKeySequence::Redo);
+  // Ctrl+Y is Redo on Windows and in many Linux editors, beside the
+  // platform's own sequence.
+  const bool isRedo =
+      key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
   if (!isUndo && !isRedo) return false;
   // Claimed before any shortcut; acted on when the key itself arrives.
   key->accept();
