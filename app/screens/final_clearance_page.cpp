@@ -1,6 +1,7 @@
 #include "screens/final_clearance_page.h"
 
 #include "core/detached_task.h"
+#include "screens/clearance_comparison.h"
 
 namespace skyquill {
 
@@ -12,6 +13,14 @@ void FinalClearanceDisplayState::componentComplete() {
   altitude_ = configuration_.altitude;
   squawk_ = configuration_.squawk;
   frequency_ = configuration_.frequency;
+  auto note = [](const QString& actual, const QString& expected, auto differs) {
+    return differs(actual, expected) ? expectedNote(expected) : QString();
+  };
+  notes_.clearanceLimit = note(clearanceLimit_, expected_.clearanceLimit, valueDiffers);
+  notes_.route = note(route_, expected_.route, valueDiffers);
+  notes_.altitude = note(altitude_, expected_.altitude, altitudeDiffers);
+  notes_.squawk = note(squawk_, expected_.squawk, valueDiffers);
+  notes_.frequency = note(frequency_, expected_.frequency, valueDiffers);
   Q_EMIT itemsCopied();
   startDetached(_createPageViewRecord());
 }

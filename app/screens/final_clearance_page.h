@@ -22,6 +22,15 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString altitude READ altitude NOTIFY itemsCopied)
   Q_PROPERTY(QString squawk READ squawk NOTIFY itemsCopied)
   Q_PROPERTY(QString frequency READ frequency NOTIFY itemsCopied)
+  // What was expected, when the listening screen opened the summary: each
+  // item that differs names its expected value ("expected KEPEK1A"), every
+  // other item has an empty note.
+  Q_PROPERTY(skyquill::Clearance expected READ expected WRITE setExpected)
+  Q_PROPERTY(QString clearanceLimitNote READ clearanceLimitNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString routeNote READ routeNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString altitudeNote READ altitudeNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString squawkNote READ squawkNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString frequencyNote READ frequencyNote NOTIFY itemsCopied)
 
  public:
   explicit FinalClearanceDisplayState(QObject* parent = nullptr);
@@ -33,6 +42,13 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   QString altitude() const { return altitude_; }
   QString squawk() const { return squawk_; }
   QString frequency() const { return frequency_; }
+  const Clearance& expected() const { return expected_; }
+  void setExpected(const Clearance& expected) { expected_ = expected; }
+  QString clearanceLimitNote() const { return notes_.clearanceLimit; }
+  QString routeNote() const { return notes_.route; }
+  QString altitudeNote() const { return notes_.altitude; }
+  QString squawkNote() const { return notes_.squawk; }
+  QString frequencyNote() const { return notes_.frequency; }
 
   void classBegin() override {}
   void componentComplete() override;
@@ -49,6 +65,9 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   QString altitude_;
   QString squawk_;
   QString frequency_;
+  Clearance expected_;
+  // Per item: "expected ..." where the item differs from expected_.
+  Clearance notes_;
   UsageBackend usageBackend_;
 };
 
