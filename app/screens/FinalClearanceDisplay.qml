@@ -57,6 +57,29 @@ ScreenScaffold {
             ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: screenState.altitude; note: screenState.altitudeNote }
             ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: screenState.frequency; note: screenState.frequencyNote }
             ClearanceField { objectName: "summarySquawk"; label: "Transponder (Squawk)"; value: screenState.squawk; note: screenState.squawkNote }
+            RaisedButton {
+                objectName: "copyReadbackButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Copy readback"
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: {
+                    screenState.copyReadback()
+                    copiedLine.text = "Copied: " + screenState.readback
+                    copiedAnnouncement.say("Readback copied")
+                }
+                Announcement { id: copiedAnnouncement }
+            }
+            // What went to the clipboard, shown once it went.
+            Label {
+                id: copiedLine
+                objectName: "readbackCopied"
+                width: parent.width
+                visible: text.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: Themes.colors.secondaryText
+            }
         }
     }
 }

@@ -3,6 +3,9 @@
 #include "core/detached_task.h"
 #include "screens/clearance_comparison.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace skyquill {
 
 FinalClearanceDisplayState::FinalClearanceDisplayState(QObject* parent) : QObject(parent) {}
@@ -21,9 +24,12 @@ void FinalClearanceDisplayState::componentComplete() {
   notes_.altitude = note(altitude_, expected_.altitude, altitudeDiffers);
   notes_.squawk = note(squawk_, expected_.squawk, valueDiffers);
   notes_.frequency = note(frequency_, expected_.frequency, valueDiffers);
+  readback_ = readbackLine(configuration_);
   Q_EMIT itemsCopied();
   startDetached(_createPageViewRecord());
 }
+
+void FinalClearanceDisplayState::copyReadback() const { QGuiApplication::clipboard()->setText(readback_); }
 
 QCoro::Task<> FinalClearanceDisplayState::_createPageViewRecord() {
   // The report never touches the screen, and every failure is dropped

@@ -31,6 +31,8 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString altitudeNote READ altitudeNote NOTIFY itemsCopied)
   Q_PROPERTY(QString squawkNote READ squawkNote NOTIFY itemsCopied)
   Q_PROPERTY(QString frequencyNote READ frequencyNote NOTIFY itemsCopied)
+  // The clearance as the one line a pilot reads back or sends as text.
+  Q_PROPERTY(QString readback READ readback NOTIFY itemsCopied)
 
  public:
   explicit FinalClearanceDisplayState(QObject* parent = nullptr);
@@ -49,6 +51,10 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   QString altitudeNote() const { return notes_.altitude; }
   QString squawkNote() const { return notes_.squawk; }
   QString frequencyNote() const { return notes_.frequency; }
+  QString readback() const { return readback_; }
+
+  // Puts the readback line on the clipboard.
+  Q_INVOKABLE void copyReadback() const;
 
   void classBegin() override {}
   void componentComplete() override;
@@ -68,6 +74,7 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   Clearance expected_;
   // Per item: "expected ..." where the item differs from expected_.
   Clearance notes_;
+  QString readback_;
   UsageBackend usageBackend_;
 };
 

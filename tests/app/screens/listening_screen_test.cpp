@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTest>
@@ -201,6 +203,26 @@ TEST_F(ListeningScreen, TheSummaryNamesTheExpectedValueBeneathEachItemThatDiffer
     EXPECT_EQ(shown->property("text").toString().toStdString(), note) << objectName;
   }
   EXPECT_EQ(accessibleName(app_.item("summaryRoute")).toStdString(), "Route KEPEK1B, expected KEPEK1A");
+}
+
+TEST_F(ListeningScreen, CopyReadbackPutsTheSummaryOnTheClipboardAsOneLineAndShowsIt) {
+  app_.typeInto("actualRoute", "KEPEK1B");
+  app_.typeInto("actualAltitude", "5000");
+  app_.typeInto("actualSquawk", "4723");
+  app_.click("proceedButton");
+  QGuiApplication::clipboard()->setText("something else");
+  QQuickItem* copied = app_.item("readbackCopied");
+  ASSERT_NE(copied, nullptr);
+  EXPECT_FALSE(copied->isVisible());
+  QQuickItem* button = app_.item("copyReadbackButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(accessibleName(button), "Copy readback");
+  app_.scrollIntoSight(button);
+  app_.click(button);
+  const QString line = "EDDM via KEPEK1B, 5000 ft, departure 118.50, squawk 4723";
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
+  EXPECT_TRUE(copied->isVisible());
+  EXPECT_EQ(copied->property("text").toString(), "Copied: " + line);
 }
 
 TEST_F(ListeningScreen, CopyButtonsAreNamedForValueAndFieldAndKeepTheTooltip) {
