@@ -22,6 +22,7 @@ struct ThemeColors {
   Q_PROPERTY(QColor fieldOutline MEMBER fieldOutline CONSTANT)
   Q_PROPERTY(QColor topBarEdge MEMBER topBarEdge CONSTANT)
   Q_PROPERTY(QColor accent MEMBER accent CONSTANT)
+  Q_PROPERTY(QColor attention MEMBER attention CONSTANT)
   Q_PROPERTY(QColor hover MEMBER hover CONSTANT)
   Q_PROPERTY(QColor press MEMBER press CONSTANT)
   Q_PROPERTY(QColor hoverOnAccent MEMBER hoverOnAccent CONSTANT)
@@ -57,6 +58,9 @@ struct ThemeColors {
   QColor topBarEdge;
   // A field being edited, the caret, a ticked box, the main buttons.
   QColor accent;
+  // A value that changed from the one expected: text on a card at 4.5 : 1 or
+  // more, and never the only sign of the change.
+  QColor attention;
   // Laid over a control while the pointer is on it, and while it is pressed.
   QColor hover;
   QColor press;
@@ -110,6 +114,7 @@ class Themes : public QObject {
     c.fieldOutline = QColor::fromRgba(0x75000000);
     c.topBarEdge = QColor::fromRgba(0xFF666666);
     c.accent = QColor::fromRgba(0xFFE91E63);
+    c.attention = QColor::fromRgba(0xFFB3261E);
     c.hover = QColor::fromRgba(0x14000000);
     c.press = QColor::fromRgba(0x29000000);
     c.hoverOnAccent = QColor::fromRgba(0x33FFFFFF);
@@ -135,6 +140,7 @@ class Themes : public QObject {
     c.fieldOutline = QColor::fromRgba(0x75FFFFFF);
     c.topBarEdge = QColor::fromRgba(0xFF737373);
     c.accent = QColor::fromRgba(0xFFF48FB1);
+    c.attention = QColor::fromRgba(0xFFFFB74D);
     c.hover = QColor::fromRgba(0x20FFFFFF);
     c.press = QColor::fromRgba(0x40FFFFFF);
     c.hoverOnAccent = QColor::fromRgba(0x33FFFFFF);
