@@ -134,7 +134,9 @@ class Contrast : public ::testing::TestWithParam<bool> {
     }
     // A field not being edited shows itself by its outline alone.
     if (item->inherits("QQuickTextInput") && !item->hasActiveFocus()) {
-      if (auto* frame = qvariant_cast<QQuickItem*>(item->property("background")); frame && frame->isVisible())
+      auto* frame = qvariant_cast<QQuickItem*>(item->property("background"));
+      const QObject* border = frame ? qvariant_cast<QObject*>(frame->property("border")) : nullptr;
+      if (frame && frame->isVisible() && border && border->property("width").toReal() > 0)
         record(outlines_, where, item->objectName().toStdString(), lineContrast(image, frame), kGraphicGoal);
     }
     for (QQuickItem* child : item->childItems()) measureTextsUnder(child, image, where);
