@@ -18,6 +18,7 @@
 //   looks=N unpainted_looks=K     at the end: looks taken from the map until the
 //                                 content had held still for 500 ms, and how many
 //                                 showed an unpainted window (one colour all over)
+//   exit=N or signal=N            last: how the program ended
 // With --until-painted the looks end at the first drawn one, so that frames
 // are timed without looks in between. With --close-when-settled the window
 // is asked to close (WM_DELETE_WINDOW, as a window manager asks) once its
@@ -219,8 +220,8 @@ int main(int argc, char** argv) {
     framePixels = 0;
   };
 
+  int status = 0;
   for (;;) {
-    int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) break;
     if (window != 0 && stopAfterMs >= 0 && sinceExecMs() - mappedAt > stopAfterMs) {
       kill(child, SIGTERM);
@@ -291,6 +292,10 @@ int main(int argc, char** argv) {
   }
   flushFrame();
   std::printf("looks=%d unpainted_looks=%d\n", looks, unpaintedLooks);
+  if (WIFEXITED(status))
+    std::printf("exit=%d\n", WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    std::printf("signal=%d\n", WTERMSIG(status));
   std::fflush(stdout);
   XCloseDisplay(display);
   return 0;

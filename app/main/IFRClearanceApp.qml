@@ -57,6 +57,13 @@ Item {
         Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
     }
 
+    // The desktop's keys to close a window: closed as by its close button,
+    // so that what is pending is written.
+    Shortcut {
+        sequences: ["Ctrl+W", "Ctrl+Q"]
+        onActivated: root.Window.window.close()
+    }
+
     TransientMessageBar {
         id: messageBar
         parent: root

@@ -6,6 +6,8 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "comparisonPage"
+    Accessible.name: "Listening screen"
+    firstItem: actualClearanceLimit
 
     // Handed over by whoever opens the screen: the root, or the screen before.
     required property ScreenContext context
@@ -15,9 +17,12 @@ ScreenScaffold {
     ComparisonPageState {
         id: screenState
         expected: screen.expected
+        onAltitudeCompleted: text => actualAltitude.announce("Altitude completed to " + text)
     }
 
+    backControl: backButton
     leading: IconButton {
+        id: backButton
         objectName: "backButton"
         glyph: "\ue5c4"
         Accessible.name: "Back"
@@ -98,9 +103,11 @@ ScreenScaffold {
                     objectName: "expectedClearanceLimitAbove"
                     visible: screen.narrow
                     label: "Expected Clearance Limit"
+                    spokenLabel: label
                     value: screenState.expected.clearanceLimit
                 }
                 ActualClearanceField {
+                    id: actualClearanceLimit
                     objectName: "actualClearanceLimit"
                     nextItem: actualRoute
                     label: "Clearance Limit"
@@ -111,6 +118,7 @@ ScreenScaffold {
                     objectName: "expectedRouteAbove"
                     visible: screen.narrow
                     label: "Expected Route"
+                    spokenLabel: label
                     value: screenState.expected.route
                 }
                 ActualClearanceField {
@@ -125,6 +133,7 @@ ScreenScaffold {
                     objectName: "expectedAltitudeAbove"
                     visible: screen.narrow
                     label: "Expected Altitude"
+                    spokenLabel: label
                     value: screenState.expected.altitude
                 }
                 ActualClearanceField {
@@ -140,6 +149,7 @@ ScreenScaffold {
                     objectName: "expectedFrequencyAbove"
                     visible: screen.narrow
                     label: "Expected Frequency"
+                    spokenLabel: label
                     value: screenState.expected.frequency
                 }
                 ActualClearanceField {

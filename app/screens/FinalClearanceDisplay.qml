@@ -6,6 +6,8 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "finalClearanceDisplay"
+    Accessible.name: "Summary screen"
+    firstItem: firstSummaryItem
 
     // Handed over by whoever opens the screen: the root, or the screen before.
     required property ScreenContext context
@@ -47,7 +49,7 @@ ScreenScaffold {
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
             }
-            ClearanceField { objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit }
+            ClearanceField { id: firstSummaryItem; objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit }
             ClearanceField { objectName: "summaryRoute"; label: "Route"; value: screenState.route }
             ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: screenState.altitude }
             ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: screenState.frequency }

@@ -20,7 +20,10 @@ void ComparisonPageState::componentComplete() {
 }
 
 void ComparisonPageState::_formatAltitude(TextHolder* holder) {
-  if (const std::optional<QString> completed = completeAltitude(holder->text())) holder->setText(*completed);
+  if (const std::optional<QString> completed = completeAltitude(holder->text())) {
+    holder->setText(*completed);
+    Q_EMIT altitudeCompleted(*completed);
+  }
 }
 
 void ComparisonPageState::_validateFrequency() {

@@ -32,6 +32,8 @@ class ComparisonPageState : public skyquill::ClearanceEntryState {
 
  Q_SIGNALS:
   void expectedChanged();
+  // The altitude was completed to `text` when its field lost focus.
+  void altitudeCompleted(const QString& text);
 
  private:
   void _formatAltitude(TextHolder* holder);

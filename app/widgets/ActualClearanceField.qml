@@ -23,13 +23,23 @@ OutlinedTextField {
         glyph: "\ue5c8"
         // A click copies and leaves the focus where it is; Tab reaches the
         // button after its field.
-        Accessible.name: "Use Expected Value: " + field.label
+        Accessible.name: field.expectedValue.length > 0
+                         ? "Use expected " + field.expectedValue + " for " + field.label
+                         : "Use expected value for " + field.label + " (none expected)"
+        // The button stands inside its field: keys it leaves must not go on
+        // to the field and type there. Tab still moves on.
+        Keys.priority: Keys.AfterItem
+        Keys.onPressed: event => event.accepted = event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
         tipText: "Use Expected Value"
         // Beside the button, over the end of its own field: above it, it
         // would cover the field above.
         tip.x: -tip.width - 4
         tip.y: (copyButton.height - tip.height) / 2
         // Written by the program: shown exactly as handed over, no rules.
-        onClicked: field.holder.text = field.expectedValue
+        onClicked: {
+            field.holder.text = field.expectedValue
+            field.announce(field.expectedValue.length > 0 ? field.label + " set to " + field.expectedValue
+                                                          : field.label + " emptied")
+        }
     }
 }

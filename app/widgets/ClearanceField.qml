@@ -8,6 +8,22 @@ Card {
     property string label
     property string value
 
+    // The item is a Tab stop for a screen reader to read label and value;
+    // the card rather than its field, which as a text would tell a screen
+    // reader of its caret as the screen opens and be taken for the focus
+    // without a word when it is the screen's first item.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.StaticText
+    Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
+    FocusRing {
+        // Around the card, not in its content: the card takes its size from
+        // its one field.
+        parent: card
+        anchors.fill: parent
+        innerRadius: 4
+        shown: card.activeFocus
+    }
+
     // As wide as the column it stands in.
     width: parent ? parent.width : implicitWidth
     padding: 8
@@ -20,8 +36,7 @@ Card {
         anchors.left: parent.left
         anchors.right: parent.right
         readOnly: true
-        // Read, never typed into: no Tab stop and no focus on a click; a
-        // screen reader reads label and value.
+        // Read, never typed into: no Tab stop and no focus on a click.
         activeFocusOnTab: false
         activeFocusOnPress: false
         selectByMouse: true
@@ -37,7 +52,7 @@ Card {
         // At least 64 high, value or not.
         bottomPadding: Math.max(8, 64 - topPadding - contentHeight)
         Accessible.role: Accessible.StaticText
-        Accessible.name: card.value.length > 0 ? card.label + ": " + card.value : card.label
+        Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
 
         Text {
             text: card.label
@@ -62,7 +77,7 @@ Card {
             onClicked: (mouse) => {
                 if (!field.editMenu)
                     field.editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(field, { field: field })
-                field.editMenu.openAt(Qt.point(mouse.x, mouse.y))
+                field.editMenu.openAt(Qt.point(mouse.x, mouse.y), false)
             }
         }
     }

@@ -61,12 +61,13 @@ QProcessEnvironment hostEnvironment(const QString& display, const QString& confi
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromUtf8(renderer));
   else
     environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-  // Under the sanitizers the timed host runs with quick stack unwinding and
-  // no leak report: slow unwinding on every allocation would swamp the
-  // timings, and the in-process engine tests check the same code for leaks.
+  // Under the sanitizers the host runs with quick stack unwinding: slow
+  // unwinding on every allocation would make each start take seconds. An
+  // error report makes it exit non-zero (watchHost); no leak check runs in
+  // it, as it ends with _Exit.
   if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                           QStringLiteral(":fast_unwind_on_malloc=1:detect_leaks=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=1"));
   return environment;
 }
 
@@ -105,6 +106,10 @@ QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, co
                   << ", it saw:\n"
                   << output.toStdString();
   if (!finished) return seen;
+  // Closed as a pilot closes it, or ended as a window manager ends it, the
+  // host exits 0; under the sanitizers an error report would not.
+  if (!output.contains("\nexit=0\n"))
+    ADD_FAILURE() << "the host did not exit 0; the watch saw:\n" << output.toStdString();
   const QList<QByteArray> lines = output.split('\n');
   for (const QByteArray& line : lines)
     for (const QByteArray& pair : line.split(' '))

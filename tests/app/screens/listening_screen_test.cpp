@@ -120,11 +120,11 @@ TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFieldsAndTheirCopyButto
   EXPECT_TRUE(app_.item("actualRoute")->hasActiveFocus());
 }
 
-TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedOrShownAsEditable) {
-  const std::pair<const char*, const char*> values[] = {{"expectedClearanceLimit", "Clearance Limit: EDDM"},
-                                                        {"expectedRoute", "Route: KEPEK1A"},
-                                                        {"expectedAltitude", "Altitude: 5000"},
-                                                        {"expectedFrequency", "Frequency: 118.50"}};
+TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedByAClickOrShownAsEditable) {
+  const std::pair<const char*, const char*> values[] = {{"expectedClearanceLimit", "Expected Clearance Limit EDDM"},
+                                                        {"expectedRoute", "Expected Route KEPEK1A"},
+                                                        {"expectedAltitude", "Expected Altitude 5000"},
+                                                        {"expectedFrequency", "Expected Frequency 118.50"}};
   for (const auto& [objectName, name] : values) {
     QQuickItem* field = app_.item(objectName);
     ASSERT_NE(field, nullptr) << objectName;
@@ -138,13 +138,13 @@ TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedOrShownAsEditable) {
   }
 }
 
-TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
+TEST_F(ListeningScreen, CopyButtonsAreNamedForValueAndFieldAndKeepTheTooltip) {
   const std::pair<const char*, const char*> buttons[] = {
-      {"actualClearanceLimitCopy", "Use Expected Value: Clearance Limit"},
-      {"actualRouteCopy", "Use Expected Value: Route"},
-      {"actualAltitudeCopy", "Use Expected Value: Altitude"},
-      {"actualFrequencyCopy", "Use Expected Value: Frequency"},
-      {"actualSquawkCopy", "Use Expected Value: Transponder (Squawk)"},
+      {"actualClearanceLimitCopy", "Use expected EDDM for Clearance Limit"},
+      {"actualRouteCopy", "Use expected KEPEK1A for Route"},
+      {"actualAltitudeCopy", "Use expected 5000 for Altitude"},
+      {"actualFrequencyCopy", "Use expected 118.50 for Frequency"},
+      {"actualSquawkCopy", "Use expected value for Transponder (Squawk) (none expected)"},
   };
   for (const auto& [objectName, name] : buttons) {
     QQuickItem* button = app_.item(objectName);
