@@ -23,8 +23,8 @@ QString chosenGlobalShortcut(const std::optional<QString>& stored, bool* unreada
 bool focusFirstEmptyField(QQuickItem* screen) {
   if (screen == nullptr) return false;
   std::unordered_set<QQuickItem*> seen;
-  for (QQuickItem* item = screen->nextItemInFocusChain(true); item != nullptr && item != screen && seen.insert(item).second;
-       item = item->nextItemInFocusChain(true)) {
+  for (QQuickItem* item = screen->nextItemInFocusChain(true);
+       item != nullptr && item != screen && seen.insert(item).second; item = item->nextItemInFocusChain(true)) {
     if (!screen->isAncestorOf(item) || !item->isVisible() || !item->isEnabled()) continue;
     if (!item->inherits("QQuickTextInput") || item->property("readOnly").toBool()) continue;
     if (!item->property("text").toString().isEmpty()) continue;

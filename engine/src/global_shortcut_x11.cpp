@@ -45,9 +45,8 @@ uint16_t modifierMask(Qt::KeyboardModifiers modifiers) {
 }
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name),
-                            nullptr);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
   const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
   std::free(reply);
   return found;
@@ -67,8 +66,8 @@ class X11GlobalShortcut : public QAbstractNativeEventFilter {
     if (keycode_ == 0) return true;  // no key of this keyboard makes it: nothing to take
     std::vector<xcb_void_cookie_t> cookies;
     for (const uint16_t locks : kLockMasks)
-      cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, modifiers_ | locks, keycode_,
-                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+      cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, modifiers_ | locks, keycode_, XCB_GRAB_MODE_ASYNC,
+                                             XCB_GRAB_MODE_ASYNC));
     bool taken = true;
     for (const xcb_void_cookie_t cookie : cookies) {
       if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
@@ -143,8 +142,7 @@ class X11GlobalShortcut : public QAbstractNativeEventFilter {
     request.type = atom(connection_, "_NET_ACTIVE_WINDOW");
     request.data.data32[0] = 2;
     request.data.data32[1] = time;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection_);
   }
