@@ -113,6 +113,8 @@ ScreenScaffold {
                     label: "Clearance Limit"
                     holder: screenState.clearanceLimit
                     expectedValue: screenState.expected.clearanceLimit
+                    differs: screenState.clearanceLimitComparison.differs
+                    differenceNote: screenState.clearanceLimitComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedRouteAbove"
@@ -128,6 +130,8 @@ ScreenScaffold {
                     label: "Route"
                     holder: screenState.route
                     expectedValue: screenState.expected.route
+                    differs: screenState.routeComparison.differs
+                    differenceNote: screenState.routeComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedAltitudeAbove"
@@ -144,6 +148,8 @@ ScreenScaffold {
                     holder: screenState.altitude
                     focusHolder: screenState.altitudeFocus
                     expectedValue: screenState.expected.altitude
+                    differs: screenState.altitudeComparison.differs
+                    differenceNote: screenState.altitudeComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedFrequencyAbove"
@@ -159,6 +165,8 @@ ScreenScaffold {
                     label: "Frequency"
                     holder: screenState.frequency
                     expectedValue: screenState.expected.frequency
+                    differs: screenState.frequencyComparison.differs
+                    differenceNote: screenState.frequencyComparison.description
                     rules: [FrequencyInputFormatter {}]
                 }
                 ActualClearanceField {
@@ -168,6 +176,8 @@ ScreenScaffold {
                     label: "Transponder (Squawk)"
                     holder: screenState.squawk
                     expectedValue: screenState.expected.squawk
+                    differs: screenState.squawkComparison.differs
+                    differenceNote: screenState.squawkComparison.description
                     rules: [SquawkInputFormatter {}]
                 }
             }
@@ -190,6 +200,7 @@ ScreenScaffold {
 
     function _navigateToFinalClearance() {
         screen.stack.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                          { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
+                          { clearance: screenState.fillEmptyFieldsFromExpected(), expected: screenState.expected,
+                            context: screen.context })
     }
 }

@@ -2,10 +2,15 @@ import QtQuick
 import Skyquill.Widgets
 
 // An editable outlined field for one actual value, with a button at its
-// trailing end that copies the expected value into it.
+// trailing end that copies the expected value into it, and before it a mark
+// while the value differs from the expected one.
 OutlinedTextField {
     id: field
     property string expectedValue
+    // Whether the value differs from the expected one, and the words a
+    // screen reader says of it ("differs from expected KEPEK1A").
+    property bool differs
+    property string differenceNote
     // Takes the focus when Enter is pressed in this field.
     property Item nextItem
 
@@ -13,7 +18,30 @@ OutlinedTextField {
 
     // As wide as the column it stands in.
     width: parent ? parent.width : implicitWidth
-    rightPadding: copyButton.width + 4
+    rightPadding: copyButton.width + 4 + (differenceMark.visible ? differenceMark.width + 8 : 0)
+    Accessible.description: differenceNote
+
+    // A sign and a word, not a colour alone.
+    Row {
+        id: differenceMark
+        objectName: field.objectName + "Difference"
+        visible: field.differs
+        anchors.right: copyButton.left
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        Label {
+            text: "\u2260"
+            color: Themes.colors.attention
+            font.pixelSize: 16
+            font.bold: true
+        }
+        Label {
+            text: "Changed"
+            color: Themes.colors.attention
+            font.bold: true
+        }
+    }
 
     IconButton {
         id: copyButton

@@ -2,11 +2,14 @@ import QtQuick
 import Skyquill.Widgets
 
 // One item of the summary screen: a card with a borderless, read-only
-// field, its label bold above the large, centred value.
+// field, its label bold above the large, centred value, and beneath it, for
+// a value that differs from the one expected, a small note naming that one.
 Card {
     id: card
     property string label
     property string value
+    // "expected KEPEK1A", or empty.
+    property string note
 
     // The item is a Tab stop for a screen reader to read label and value;
     // the card rather than its field, which as a text would tell a screen
@@ -15,6 +18,7 @@ Card {
     activeFocusOnTab: true
     Accessible.role: Accessible.StaticText
     Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
+                     + (card.note.length > 0 ? ", " + card.note : "")
     FocusRing {
         // Around the card, not in its content: the card takes its size from
         // its one field.
@@ -50,9 +54,23 @@ Card {
         rightPadding: 12
         topPadding: card.value.length > 0 ? 30 : 22
         // At least 64 high, value or not.
-        bottomPadding: Math.max(8, 64 - topPadding - contentHeight)
+        bottomPadding: Math.max(8, 64 - topPadding - contentHeight) + (noteText.visible ? noteText.height + 4 : 0)
         Accessible.role: Accessible.StaticText
         Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
+                         + (card.note.length > 0 ? ", " + card.note : "")
+
+        Text {
+            id: noteText
+            objectName: card.objectName + "Note"
+            visible: card.note.length > 0
+            text: card.note
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: field.topPadding + field.contentHeight + 4
+            width: Math.min(implicitWidth, field.width - field.leftPadding - field.rightPadding)
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            color: Themes.colors.attention
+        }
 
         Text {
             text: card.label

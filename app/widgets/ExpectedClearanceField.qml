@@ -1,10 +1,10 @@
 import QtQuick
 import Skyquill.Widgets
 
-// A read-only outlined field showing one expected value. A value to read, not
-// a place to type: no focus on a click, so it never shows the border of a
-// field being edited; Tab stops on it for a screen reader to read label and
-// value.
+// A read-only field showing one expected value, its label above it. A value
+// to read, not a place to type: no outline, no focus on a click, so it never
+// looks like a field to type into; Tab stops on it for a screen reader to
+// read label and value.
 OutlinedTextField {
     property string value
     // What a screen reader says before the value.
@@ -15,6 +15,7 @@ OutlinedTextField {
     readOnly: true
     text: value
     activeFocusOnPress: false
+    background.border.width: activeFocus ? 2 : 0
     Accessible.role: Accessible.StaticText
     Accessible.name: spokenLabel + " " + (value.length > 0 ? value : "empty")
 }

@@ -368,8 +368,10 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
                                                          {"summarySquawkValue", "7000"}};
   for (const auto& [field, shown] : summary) EXPECT_EQ(app_.text(field).toStdString(), shown) << field;
 
-  // The summary screen: the home button, then each item, read by a screen reader.
-  const Stops items = {"summaryClearanceLimit", "summaryRoute", "summaryAltitude", "summaryFrequency", "summarySquawk"};
+  // The summary screen: the home button, then each item, read by a screen
+  // reader, then the readback's copy.
+  const Stops items = {"summaryClearanceLimit", "summaryRoute",  "summaryAltitude",
+                       "summaryFrequency",      "summarySquawk", "copyReadbackButton"};
   EXPECT_EQ(tabStops(1), Stops{"homeButton"});
   EXPECT_EQ(tabStops(items.size()), items);
   EXPECT_EQ(tabStops(1), Stops{"homeButton"});
