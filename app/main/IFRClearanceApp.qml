@@ -26,6 +26,11 @@ Item {
     // its first showing when the stored choice says so, and after each click
     // on the pin.
     readonly property bool keepAbove: appState.context.keepOnTop
+    // The engine takes this system-wide shortcut for the window (empty:
+    // none), and calls the two functions below.
+    readonly property string globalShortcut: appState.globalShortcut
+    function broughtForward() { appState._focusFirstEmptyField(navigation.currentItem) }
+    function globalShortcutTaken() { appState._reportShortcutTaken() }
     Accessible.name: appState.title
 
     // The background colour, painted here once for every screen: the screens
@@ -50,6 +55,13 @@ Item {
         // Created by the stack, not handed to it: the stack owns the screens
         // it creates, and the home button discards this one with the rest.
         Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
+    }
+
+    // The desktop's keys to close a window: closed as by its close button,
+    // so that what is pending is written.
+    Shortcut {
+        sequences: ["Ctrl+W", "Ctrl+Q"]
+        onActivated: root.Window.window.close()
     }
 
     TransientMessageBar {

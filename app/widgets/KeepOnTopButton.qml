@@ -10,9 +10,12 @@ IconButton {
     objectName: "keepOnTopButton"
     glyph: "\uf10d"
     checked: kept
+    // A toggle with its state: a screen reader speaks it, and its change.
+    Accessible.role: Accessible.CheckBox
     Accessible.name: "Keep on top"
     Accessible.checkable: true
     Accessible.checked: kept
+    Accessible.onToggleAction: if (enabled) press()
     tipText: "Keep on top"
     tip.delay: 600
     // The font has the filled pin only; the outlined one is that glyph's

@@ -1,6 +1,7 @@
 // The view and its window: the QML engine and the view the application's
 // root is put into, the calls the application makes on it, the redraws the
 // host asks for and the frames it is told of.
+#include "global_shortcut.h"
 #include "handles.h"
 #include "renderer_fallback.h"
 #include "start_failure.h"
@@ -60,6 +61,7 @@ bool runApp(void* engineContext, const char* rootUrl) {
   }
   engine->rootInstalled = true;
   new KeepAboveFollower(*engine, *view->rootObject());
+  followGlobalShortcut(*engine, *view->rootObject());
   return true;
 }
 
@@ -82,6 +84,7 @@ SqViewController_* createViewController(int width, int height, SqEngine_* engine
   const qreal scale = view->screen() != nullptr ? view->screen()->devicePixelRatio() : 1.0;
   view->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
   engine->view = view;
+  platform::setWindowIcon(*engine);
   engine->heapTrim.setSingleShot(true);
   engine->heapTrim.setInterval(1000);
   QObject::connect(&engine->heapTrim, &QTimer::timeout, [] { platform::releaseFreeHeap(); });
