@@ -71,7 +71,7 @@ TextInput {
         color: "transparent"
         radius: 4
         border.width: control.activeFocus ? 2 : 1
-        border.color: control.activeFocus ? Themes.colors.accent : Themes.colors.hintText
+        border.color: control.activeFocus ? Themes.colors.accent : Themes.colors.fieldOutline
     }
 
     Text {

@@ -19,6 +19,8 @@ struct ThemeColors {
   Q_PROPERTY(QColor foreground MEMBER foreground CONSTANT)
   Q_PROPERTY(QColor secondaryText MEMBER secondaryText CONSTANT)
   Q_PROPERTY(QColor hintText MEMBER hintText CONSTANT)
+  Q_PROPERTY(QColor fieldOutline MEMBER fieldOutline CONSTANT)
+  Q_PROPERTY(QColor topBarEdge MEMBER topBarEdge CONSTANT)
   Q_PROPERTY(QColor accent MEMBER accent CONSTANT)
   Q_PROPERTY(QColor attention MEMBER attention CONSTANT)
   Q_PROPERTY(QColor hover MEMBER hover CONSTANT)
@@ -42,10 +44,18 @@ struct ThemeColors {
   // The ring around the control that has the keyboard focus: it stands out
   // by 3 : 1 or more against the screen's background, the cards and the top bar.
   QColor focusRing;
-  // Text and icons, labels that name a field, and what is disabled.
+  // Text and icons, labels that name a field, and what is disabled. The
+  // labels are small: drawn smoothed, they come out lighter than their
+  // colour, which is dark enough to read at 4.5 : 1 as drawn.
   QColor foreground;
   QColor secondaryText;
   QColor hintText;
+  // The border of a field not being edited, its only outline: 3 : 1 or
+  // more against the card.
+  QColor fieldOutline;
+  // The line below the top bar: 3 : 1 against the page, which the dark
+  // bar alone barely parts from.
+  QColor topBarEdge;
   // A field being edited, the caret, a ticked box, the main buttons.
   QColor accent;
   // A value that changed from the one expected: text on a card at 4.5 : 1 or
@@ -99,8 +109,10 @@ class Themes : public QObject {
     c.textOnAccent = QColor::fromRgba(0xFF000000);
     c.focusRing = QColor::fromRgba(0xFF000000);
     c.foreground = QColor::fromRgba(0xDD000000);
-    c.secondaryText = QColor::fromRgba(0x89000000);
+    c.secondaryText = QColor::fromRgba(0xAD000000);
     c.hintText = QColor::fromRgba(0x60000000);
+    c.fieldOutline = QColor::fromRgba(0x75000000);
+    c.topBarEdge = QColor::fromRgba(0xFF666666);
     c.accent = QColor::fromRgba(0xFFE91E63);
     c.attention = QColor::fromRgba(0xFFB3261E);
     c.hover = QColor::fromRgba(0x14000000);
@@ -123,8 +135,10 @@ class Themes : public QObject {
     c.textOnAccent = QColor::fromRgba(0xDE000000);
     c.focusRing = QColor::fromRgba(0xFFFFFFFF);
     c.foreground = QColor::fromRgba(0xFFFFFFFF);
-    c.secondaryText = QColor::fromRgba(0xB2FFFFFF);
+    c.secondaryText = QColor::fromRgba(0xD1FFFFFF);
     c.hintText = QColor::fromRgba(0x4CFFFFFF);
+    c.fieldOutline = QColor::fromRgba(0x75FFFFFF);
+    c.topBarEdge = QColor::fromRgba(0xFF737373);
     c.accent = QColor::fromRgba(0xFFF48FB1);
     c.attention = QColor::fromRgba(0xFFFFB74D);
     c.hover = QColor::fromRgba(0x20FFFFFF);
