@@ -30,7 +30,8 @@ class DraftRestore : public ::testing::Test {
   AppWindow& start() {
     app_.reset();
     SettingsStore::resetSharedForTesting();
-    return app_.emplace();
+    // The draft an earlier window left stays: a new run after a kill.
+    return app_.emplace(AppWindow::Draft::kKept);
   }
   QString draftPath() const {
     return QFileInfo(settings_.filePath()).dir().filePath(QString::fromUtf8(kDraftFileName));
