@@ -46,15 +46,45 @@ Item {
     // The host paints its window in this colour until the first frame is in.
     readonly property color pageColour: page.color
 
-    NavigationStack {
-        id: navigation
-        objectName: "navigation"
-        anchors.fill: parent
-        // The screens end above a message while it shows: it covers nothing.
-        anchors.bottomMargin: messageBar.visible ? messageBar.height + 32 : 0
-        // Created by the stack, not handed to it: the stack owns the screens
-        // it creates, and the home button discards this one with the rest.
-        Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
+    // The text zoom scales the whole content: the screens are laid out in
+    // the window's size divided by it, so that the narrow layout takes over
+    // as the content grows, and never narrower than the narrowest window the
+    // screens are made for, so that nothing is cut.
+    readonly property real zoom: Math.min(appState.textZoom / 100, Math.max(1, root.width / 420))
+    Item {
+        id: zoomed
+        objectName: "zoomedContent"
+        width: root.width / root.zoom
+        height: root.height / root.zoom
+        scale: root.zoom
+        transformOrigin: Item.TopLeft
+
+        NavigationStack {
+            id: navigation
+            objectName: "navigation"
+            anchors.fill: parent
+            // The screens end above a message while it shows: it covers nothing.
+            anchors.bottomMargin: messageBar.visible ? messageBar.height + 32 : 0
+            // Created by the stack, not handed to it: the stack owns the screens
+            // it creates, and the home button discards this one with the rest.
+            Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
+        }
+
+        TransientMessageBar {
+            id: messageBar
+        }
+    }
+    Shortcut {
+        sequences: [StandardKey.ZoomIn, "Ctrl+=", "Ctrl+Shift+="]
+        onActivated: appState._zoomIn()
+    }
+    Shortcut {
+        sequences: [StandardKey.ZoomOut, "Ctrl+-"]
+        onActivated: appState._zoomOut()
+    }
+    Shortcut {
+        sequence: "Ctrl+0"
+        onActivated: appState._resetZoom()
     }
 
     // The desktop's keys to close a window: closed as by its close button,
@@ -64,10 +94,6 @@ Item {
         onActivated: root.Window.window.close()
     }
 
-    TransientMessageBar {
-        id: messageBar
-        parent: root
-    }
 
     // What the screens hand up through their context.
     Connections {
