@@ -75,11 +75,13 @@ Item {
         }
     }
     Shortcut {
-        sequences: [StandardKey.ZoomIn, "Ctrl+=", "Ctrl+Shift+="]
+        sequences: [StandardKey.ZoomIn, "Ctrl+="]
         onActivated: appState._zoomIn()
     }
+    // Each sequence named once: one named twice would be ambiguous, and
+    // then not taken.
     Shortcut {
-        sequences: [StandardKey.ZoomOut, "Ctrl+-"]
+        sequences: [StandardKey.ZoomOut]
         onActivated: appState._zoomOut()
     }
     Shortcut {
