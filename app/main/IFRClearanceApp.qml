@@ -51,6 +51,9 @@ Item {
     // as the content grows, and never narrower than the narrowest window the
     // screens are made for, so that nothing is cut.
     readonly property real zoom: Math.min(appState.textZoom / 100, Math.max(1, root.width / 420))
+    function zoomIn() { appState._zoomIn() }
+    function zoomOut() { appState._zoomOut() }
+    function resetZoom() { appState._resetZoom() }
     Item {
         id: zoomed
         objectName: "zoomedContent"
@@ -75,18 +78,18 @@ Item {
         }
     }
     Shortcut {
-        sequences: [StandardKey.ZoomIn, "Ctrl+="]
-        onActivated: appState._zoomIn()
+        sequences: ["Ctrl++", "Ctrl+="]
+        onActivated: root.zoomIn()
     }
-    // Each sequence named once: one named twice would be ambiguous, and
-    // then not taken.
+    // Each sequence named once in the window: one named twice would be
+    // ambiguous, and then not taken.
     Shortcut {
-        sequences: [StandardKey.ZoomOut]
-        onActivated: appState._zoomOut()
+        sequence: "Ctrl+-"
+        onActivated: root.zoomOut()
     }
     Shortcut {
         sequence: "Ctrl+0"
-        onActivated: appState._resetZoom()
+        onActivated: root.resetZoom()
     }
 
     // The desktop's keys to close a window: closed as by its close button,

@@ -28,7 +28,10 @@ TextInput {
     // 0 and O, 5 and S, 8 and B apart.
     property bool holdsClearance: false
     font.pixelSize: 16
-    font.family: holdsClearance ? "B612" : Qt.application.font.family
+    Binding on font.family {
+        when: control.holdsClearance
+        value: "B612"
+    }
     topPadding: verticalRoom
     bottomPadding: verticalRoom
     leftPadding: 12
