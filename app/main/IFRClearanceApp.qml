@@ -46,16 +46,85 @@ Item {
     // The host paints its window in this colour until the first frame is in.
     readonly property color pageColour: page.color
 
-    NavigationStack {
-        id: navigation
-        objectName: "navigation"
-        anchors.fill: parent
-        // The screens end above a message while it shows: it covers nothing.
-        anchors.bottomMargin: Math.max(messageBar.visible ? messageBar.height + 32 : 0,
-                                       draftOffer.visible ? draftOffer.height + 32 : 0)
-        // Created by the stack, not handed to it: the stack owns the screens
-        // it creates, and the home button discards this one with the rest.
-        Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
+    // The text zoom scales the whole content: the screens are laid out in
+    // the window's size divided by it, so that the narrow layout takes over
+    // as the content grows, and never narrower than the narrowest window the
+    // screens are made for, so that nothing is cut.
+    readonly property real zoom: Math.min(appState.textZoom / 100, Math.max(1, root.width / 420))
+    function zoomIn() { appState._zoomIn() }
+    function zoomOut() { appState._zoomOut() }
+    function resetZoom() { appState._resetZoom() }
+    Item {
+        id: zoomed
+        objectName: "zoomedContent"
+        width: root.width / root.zoom
+        height: root.height / root.zoom
+        scale: root.zoom
+        transformOrigin: Item.TopLeft
+
+        NavigationStack {
+            id: navigation
+            objectName: "navigation"
+            anchors.fill: parent
+            // The screens end above a message while it shows: it covers nothing.
+            anchors.bottomMargin: Math.max(messageBar.visible ? messageBar.height + 32 : 0,
+                                           draftOffer.visible ? draftOffer.height + 32 : 0)
+            // Created by the stack, not handed to it: the stack owns the screens
+            // it creates, and the home button discards this one with the rest.
+            Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
+        }
+
+        // The draft a killed run left, offered beneath the first screen, which
+        // shows as it always does: one click restores it, another lets it go.
+        Card {
+            id: draftOffer
+            objectName: "draftOffer"
+            readonly property var draft: appState.context.draft
+            visible: draft.offered && navigation.currentItem !== null
+                     && navigation.currentItem.objectName === "expectationInputPage"
+            x: (parent.width - width) / 2
+            y: parent.height - height - 16
+            width: Math.min(parent.width - 32, offerRow.implicitWidth + 2 * padding)
+            Accessible.name: draft.offerText
+            Row {
+                id: offerRow
+                spacing: 8
+                RaisedButton {
+                    objectName: "restoreDraftButton"
+                    highlighted: true
+                    text: draftOffer.draft.offerText
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: text
+                    onClicked: draftOffer.draft.restoreOffer()
+                }
+                RaisedButton {
+                    objectName: "dismissDraftButton"
+                    flat: true
+                    text: "Dismiss"
+                    font.capitalization: Font.MixedCase
+                    Accessible.name: "Dismiss the clearance typed earlier"
+                    onClicked: draftOffer.draft.dismissOffer()
+                }
+            }
+        }
+
+        TransientMessageBar {
+            id: messageBar
+        }
+    }
+    Shortcut {
+        sequences: ["Ctrl++", "Ctrl+="]
+        onActivated: root.zoomIn()
+    }
+    // Each sequence named once in the window: one named twice would be
+    // ambiguous, and then not taken.
+    Shortcut {
+        sequence: "Ctrl+-"
+        onActivated: root.zoomOut()
+    }
+    Shortcut {
+        sequence: "Ctrl+0"
+        onActivated: root.resetZoom()
     }
 
     // The desktop's keys to close a window: closed as by its close button,
@@ -63,45 +132,6 @@ Item {
     Shortcut {
         sequences: ["Ctrl+W", "Ctrl+Q"]
         onActivated: root.Window.window.close()
-    }
-
-    // The draft a killed run left, offered beneath the first screen, which
-    // shows as it always does: one click restores it, another lets it go.
-    Card {
-        id: draftOffer
-        objectName: "draftOffer"
-        readonly property var draft: appState.context.draft
-        visible: draft.offered && navigation.currentItem !== null
-                 && navigation.currentItem.objectName === "expectationInputPage"
-        x: (parent.width - width) / 2
-        y: parent.height - height - 16
-        width: Math.min(parent.width - 32, offerRow.implicitWidth + 2 * padding)
-        Accessible.name: draft.offerText
-        Row {
-            id: offerRow
-            spacing: 8
-            RaisedButton {
-                objectName: "restoreDraftButton"
-                highlighted: true
-                text: draftOffer.draft.offerText
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
-                onClicked: draftOffer.draft.restoreOffer()
-            }
-            RaisedButton {
-                objectName: "dismissDraftButton"
-                flat: true
-                text: "Dismiss"
-                font.capitalization: Font.MixedCase
-                Accessible.name: "Dismiss the clearance typed earlier"
-                onClicked: draftOffer.draft.dismissOffer()
-            }
-        }
-    }
-
-    TransientMessageBar {
-        id: messageBar
-        parent: root
     }
 
     // What the screens hand up through their context.

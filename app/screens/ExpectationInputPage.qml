@@ -152,6 +152,7 @@ ScreenScaffold {
                     id: clearanceLimitField
                     width: parent.width
                     objectName: "clearanceLimitField"
+                    holdsClearance: true
                     label: "Clearance Limit"
                     holder: screenState.clearanceLimit
                     focusHolder: screenState.clearanceLimitFocus
@@ -161,6 +162,7 @@ ScreenScaffold {
                 OutlinedTextField {
                     width: parent.width
                     objectName: "routeField"
+                    holdsClearance: true
                     label: "Route/Sid"
                     holder: screenState.route
                     focusHolder: screenState.routeFocus
@@ -170,6 +172,7 @@ ScreenScaffold {
                 OutlinedTextField {
                     width: parent.width
                     objectName: "altitudeField"
+                    holdsClearance: true
                     label: "Altitude"
                     holder: screenState.altitude
                     focusHolder: screenState.altitudeFocus
@@ -178,6 +181,7 @@ ScreenScaffold {
                 OutlinedTextField {
                     width: parent.width
                     objectName: "frequencyField"
+                    holdsClearance: true
                     label: "Departure Frequency"
                     holder: screenState.frequency
                     focusHolder: screenState.frequencyFocus
