@@ -5,8 +5,9 @@
 namespace skyquill {
 namespace {
 
-// Steps of a change of theme: few, each a repaint of the whole window.
-constexpr int kSteps = 8;
+// Steps of a change of theme, each a repaint of the whole window: the first
+// with the click's own frame, the last when the time is up.
+constexpr int kSteps = 6;
 
 QColor mix(QColor from, QColor to, qreal fraction) {
   return QColor::fromRgbF(
@@ -32,9 +33,10 @@ void Themes::setDarkTheme(bool dark) {
   }
   // From what shows now, also half way through a change the other way.
   from_ = colors_;
-  elapsed_.start();
+  stepsTaken_ = 0;
   const bool wasChanging = step_.isActive();
-  step_.start(transitionMs_ / kSteps);
+  step_.start(transitionMs_ / (kSteps - 1));
+  takeStep();
   if (!wasChanging) Q_EMIT changingChanged();
 }
 
@@ -45,13 +47,13 @@ void Themes::setTransitionMs(int ms) {
 }
 
 void Themes::takeStep() {
-  const qreal progress = qMin<qreal>(1, static_cast<qreal>(elapsed_.elapsed()) / transitionMs_);
+  ++stepsTaken_;
   const ThemeColors to = darkTheme_ ? dark() : light();
-  if (progress >= 1) {
+  if (stepsTaken_ >= kSteps) {
     colors_ = to;
     step_.stop();
   } else {
-    colors_ = blend(from_, to, QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(progress));
+    colors_ = blend(from_, to, QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(qreal(stepsTaken_) / kSteps));
   }
   Q_EMIT colorsChanged();
   if (!step_.isActive()) Q_EMIT changingChanged();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QQuickWindow>
@@ -81,7 +80,8 @@ struct ThemeColors {
 // sets darkTheme, every widget reads Themes.colors. Once transitionMs is set,
 // a change of theme passes from the old colours to the new ones over that
 // time, in a few steps: every colour of the window hangs on colors, so each
-// step is one repaint of the whole window, and a few of them read as a fade.
+// step is one repaint of the whole window, and a few of them read as a fade
+// at the cost of a few frames.
 class Themes : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -179,7 +179,7 @@ class Themes : public QObject {
   ThemeColors from_;
   int transitionMs_ = 0;
   QTimer step_;
-  QElapsedTimer elapsed_;
+  int stepsTaken_ = 0;
 };
 
 }  // namespace skyquill
