@@ -29,6 +29,11 @@ Item {
     // its first showing when the stored choice says so, and after each click
     // on the pin.
     readonly property bool keepAbove: appState.context.keepOnTop
+    // The engine takes this system-wide shortcut for the window (empty:
+    // none), and calls the two functions below.
+    readonly property string globalShortcut: appState.globalShortcut
+    function broughtForward() { appState._focusFirstEmptyField(navigation.currentItem) }
+    function globalShortcutTaken() { appState._reportShortcutTaken() }
     Accessible.name: appState.title
 
     // The background colour, painted here once for every screen: the screens

@@ -1,6 +1,7 @@
 #include "main/ifr_clearance_app.h"
 
 #include "core/detached_task.h"
+#include "main/global_shortcut.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
@@ -15,6 +16,8 @@ namespace {
 // Quiet time after a toggle before the flag is written: longer than the gap
 // between two clicks of a pilot clicking on and on.
 constexpr std::chrono::milliseconds kSaveDelay{400};
+// Long enough to read twice.
+constexpr int kShortcutTakenMessageMs = 8000;
 
 // A value of another kind leaves its choice at the default, with a line; the
 // other choice still loads.
@@ -60,6 +63,7 @@ void IFRClearanceAppState::loadStoredChoices() {
     // A file the store refuses is reported once, not once for each choice.
     // The run goes on with the defaults, which is what every screen shows.
     reportUnhandledError(error.what());
+    globalShortcut_ = kDefaultGlobalShortcut;
     choicesKnown_ = true;
     return;
   }
@@ -80,8 +84,38 @@ void IFRClearanceAppState::takeStoredChoices(const SettingsStore& store) {
   } catch (const SettingsTypeError&) {
     storedPilotText_ = true;  // whatever the screen makes of it
   }
+  takeStoredShortcut(store);
   choicesKnown_ = true;
   Q_EMIT firstLookKeyChanged();
+}
+
+void IFRClearanceAppState::takeStoredShortcut(const SettingsStore& store) {
+  std::optional<QString> stored;
+  bool unreadable = false;
+  try {
+    stored = store.stringValue(kGlobalShortcutKey);
+  } catch (const SettingsTypeError& error) {
+    reportUnhandledError(error.what());
+  }
+  const QString shortcut = chosenGlobalShortcut(stored, &unreadable);
+  if (unreadable)
+    reportUnhandledError(QStringLiteral("the settings name no shortcut Skyquill knows under \"%1\": %2")
+                             .arg(kGlobalShortcutKey, *stored)
+                             .toStdString());
+  if (shortcut == globalShortcut_) return;
+  globalShortcut_ = shortcut;
+  Q_EMIT globalShortcutChanged();
+}
+
+void IFRClearanceAppState::_focusFirstEmptyField(QQuickItem* screen) { focusFirstEmptyField(screen); }
+
+void IFRClearanceAppState::_reportShortcutTaken() {
+  if (shortcutTakenReported_) return;
+  shortcutTakenReported_ = true;
+  context_->showMessage(QStringLiteral("Another program already uses %1, so it does not bring Skyquill forward. "
+                                       "Another shortcut can be set in the settings file.")
+                            .arg(globalShortcut_),
+                        kShortcutTakenMessageMs);
 }
 
 QString IFRClearanceAppState::firstLookKey() const {

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,6 +23,7 @@ class IFRClearanceAppState : public QObject {
   Q_PROPERTY(skyquill::ScreenContext* context READ context CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString firstLookKey READ firstLookKey NOTIFY firstLookKeyChanged)
+  Q_PROPERTY(QString globalShortcut READ globalShortcut NOTIFY globalShortcutChanged)
 
  public:
   explicit IFRClearanceAppState(QObject* parent = nullptr);
@@ -38,14 +40,25 @@ class IFRClearanceAppState : public QObject {
   // the first screen then shows the pilot's own text (and its tick set),
   // which no frame file is to keep, and animates as it comes in.
   QString firstLookKey() const;
+  // The system-wide shortcut that brings the window forward, in Qt's
+  // portable form; empty while it is switched off or not yet known.
+  QString globalShortcut() const { return globalShortcut_; }
+
+  // The shortcut brought the window forward: the pilot types next into the
+  // first empty field of the screen shown.
+  Q_INVOKABLE void _focusFirstEmptyField(QQuickItem* screen);
+  // Another program holds the shortcut: said once a run.
+  Q_INVOKABLE void _reportShortcutTaken();
 
  Q_SIGNALS:
   void firstLookKeyChanged();
+  void globalShortcutChanged();
 
  private:
   void loadStoredChoices();
   QCoro::Task<> _loadStoredChoices();
   void takeStoredChoices(const SettingsStore& store);
+  void takeStoredShortcut(const SettingsStore& store);
   void _toggleDarkMode();
   QCoro::Task<> _saveDarkModeSetting(bool value);
   void _toggleKeepOnTop();
@@ -58,6 +71,8 @@ class IFRClearanceAppState : public QObject {
   QTimer saveAfterToggles_;
   bool choicesKnown_ = false;
   bool storedPilotText_ = false;
+  QString globalShortcut_;
+  bool shortcutTakenReported_ = false;
 };
 
 }  // namespace skyquill

@@ -7,6 +7,9 @@ namespace skyquill {
 // Every key the application stores, each named once here. In the file each
 // stands behind kKeyPrefix.
 inline constexpr QLatin1String kDarkModeKey{"isDarkMode"};
+// A text: the system-wide shortcut that brings the window forward, in Qt's
+// portable form ("Ctrl+Shift+C" when absent); an empty text switches it off.
+inline constexpr QLatin1String kGlobalShortcutKey{"globalShortcut"};
 inline constexpr QLatin1String kKeepOnTopKey{"keepOnTop"};
 inline constexpr QLatin1String kSimbriefIdKey{"simbrief_id"};
 
