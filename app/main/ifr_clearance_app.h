@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QQuickItem>
 #include <QTimer>
+
+#include <vector>
 #include <QtQml/qqmlregistration.h>
 
 namespace skyquill {
@@ -24,6 +26,7 @@ class IFRClearanceAppState : public QObject {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString firstLookKey READ firstLookKey NOTIFY firstLookKeyChanged)
   Q_PROPERTY(QString globalShortcut READ globalShortcut NOTIFY globalShortcutChanged)
+  Q_PROPERTY(int textZoom READ textZoom NOTIFY textZoomChanged)
 
  public:
   explicit IFRClearanceAppState(QObject* parent = nullptr);
@@ -50,15 +53,27 @@ class IFRClearanceAppState : public QObject {
   // Another program holds the shortcut: said once a run.
   Q_INVOKABLE void _reportShortcutTaken();
 
+  // How large the whole content is drawn, in percent: 100 to 200, in the
+  // steps of textZoomSteps, remembered between runs.
+  int textZoom() const { return textZoom_; }
+  static const std::vector<int>& textZoomSteps();
+  Q_INVOKABLE void _zoomIn();
+  Q_INVOKABLE void _zoomOut();
+  Q_INVOKABLE void _resetZoom();
+
  Q_SIGNALS:
   void firstLookKeyChanged();
   void globalShortcutChanged();
+  void textZoomChanged();
 
  private:
   void loadStoredChoices();
   QCoro::Task<> _loadStoredChoices();
   void takeStoredChoices(const SettingsStore& store);
   void takeStoredShortcut(const SettingsStore& store);
+  void takeStoredZoom(const SettingsStore& store);
+  void setTextZoom(int percent);
+  QCoro::Task<> _saveTextZoomSetting(int percent);
   void _toggleDarkMode();
   QCoro::Task<> _saveDarkModeSetting(bool value);
   void _toggleKeepOnTop();
@@ -73,6 +88,9 @@ class IFRClearanceAppState : public QObject {
   bool storedPilotText_ = false;
   QString globalShortcut_;
   bool shortcutTakenReported_ = false;
+  int textZoom_ = 100;
+  // Zoom steps in quick succession are written once, with the last.
+  QTimer saveZoom_;
 };
 
 }  // namespace skyquill

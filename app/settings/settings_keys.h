@@ -12,5 +12,7 @@ inline constexpr QLatin1String kDarkModeKey{"isDarkMode"};
 inline constexpr QLatin1String kGlobalShortcutKey{"globalShortcut"};
 inline constexpr QLatin1String kKeepOnTopKey{"keepOnTop"};
 inline constexpr QLatin1String kSimbriefIdKey{"simbrief_id"};
+// A text: the text zoom in percent ("150"), 100 to 200.
+inline constexpr QLatin1String kTextZoomKey{"textZoom"};
 
 }  // namespace skyquill
