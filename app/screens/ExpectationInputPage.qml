@@ -146,6 +146,7 @@ ScreenScaffold {
                     id: clearanceLimitField
                     width: parent.width
                     objectName: "clearanceLimitField"
+                    holdsClearance: true
                     label: "Clearance Limit"
                     holder: screenState.clearanceLimit
                     focusHolder: screenState.clearanceLimitFocus
@@ -155,6 +156,7 @@ ScreenScaffold {
                 OutlinedTextField {
                     width: parent.width
                     objectName: "routeField"
+                    holdsClearance: true
                     label: "Route/Sid"
                     holder: screenState.route
                     focusHolder: screenState.routeFocus
@@ -164,6 +166,7 @@ ScreenScaffold {
                 OutlinedTextField {
                     width: parent.width
                     objectName: "altitudeField"
+                    holdsClearance: true
                     label: "Altitude"
                     holder: screenState.altitude
                     focusHolder: screenState.altitudeFocus
@@ -172,6 +175,7 @@ ScreenScaffold {
                 OutlinedTextField {
                     width: parent.width
                     objectName: "frequencyField"
+                    holdsClearance: true
                     label: "Departure Frequency"
                     holder: screenState.frequency
                     focusHolder: screenState.frequencyFocus
