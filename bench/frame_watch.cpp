@@ -2,8 +2,8 @@
 // mapped, whether every look at it from that moment on shows drawn content,
 // and every frame that reaches the window afterwards (X Damage).
 //
-//   frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted]
-//               [--name TITLE] -- PROGRAM [ARGS...]
+//   frame_watch [--stop-after-ms N] [--close-when-settled] [--dump FILE.ppm] [--probe X,Y]
+//               [--until-painted] [--name TITLE] -- PROGRAM [ARGS...]
 //
 // Prints key=value lines on standard output, flushed as they happen:
 //   pid=P exec_monotonic_ns=T     the program was started at T (CLOCK_MONOTONIC)
@@ -18,10 +18,13 @@
 //   looks=N unpainted_looks=K     at the end: looks taken from the map until the
 //                                 content had held still for 500 ms, and how many
 //                                 showed an unpainted window (one colour all over)
+//   exit=N or signal=N            last: how the program ended
 // With --until-painted the looks end at the first drawn one, so that frames
-// are timed without looks in between. With --stop-after-ms the program is
-// terminated that long after the map;
-// otherwise the watch ends when the program exits. With --name the watched
+// are timed without looks in between. With --close-when-settled the window
+// is asked to close (WM_DELETE_WINDOW, as a window manager asks) once its
+// content holds still, and the watch ends when the program has exited. With
+// --stop-after-ms the program is terminated that long after the map, if it
+// is still running; otherwise the watch ends when the program exits. With --name the watched
 // window is the first top-level mapped with that title (WM_NAME), not the
 // first mapped at all: under Wine the processes of the prefix map windows of
 // their own.
@@ -120,6 +123,19 @@ bool waitForEvent(Display* display, int timeoutMs) {
   return poll(&descriptor, 1, timeoutMs) > 0;
 }
 
+// What a window manager sends when the user closes the window.
+void askToClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +143,7 @@ int main(int argc, char** argv) {
   const char* dumpPath = nullptr;
   int probeX = -1, probeY = -1;
   bool untilPainted = false;
+  bool closeWhenSettled = false;
   const char* wantedName = nullptr;
   int first = 1;
   for (; first < argc; ++first) {
@@ -140,14 +157,16 @@ int main(int argc, char** argv) {
       dumpPath = argv[++first];
     else if (std::strcmp(argv[first], "--until-painted") == 0)
       untilPainted = true;
+    else if (std::strcmp(argv[first], "--close-when-settled") == 0)
+      closeWhenSettled = true;
     else if (std::strcmp(argv[first], "--name") == 0 && first + 1 < argc)
       wantedName = argv[++first];
     else if (std::strcmp(argv[first], "--probe") == 0 && first + 1 < argc)
       std::sscanf(argv[++first], "%d,%d", &probeX, &probeY);
     else {
       std::fprintf(stderr,
-                   "usage: frame_watch [--stop-after-ms N] [--dump FILE.ppm] [--probe X,Y] [--until-painted] "
-                   "[--name TITLE] -- PROGRAM [ARGS...]\n");
+                   "usage: frame_watch [--stop-after-ms N] [--close-when-settled] [--dump FILE.ppm] [--probe X,Y] "
+                   "[--until-painted] [--name TITLE] -- PROGRAM [ARGS...]\n");
       return 2;
     }
   }
@@ -201,8 +220,8 @@ int main(int argc, char** argv) {
     framePixels = 0;
   };
 
+  int status = 0;
   for (;;) {
-    int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) break;
     if (window != 0 && stopAfterMs >= 0 && sinceExecMs() - mappedAt > stopAfterMs) {
       kill(child, SIGTERM);
@@ -267,11 +286,16 @@ int main(int argc, char** argv) {
       if (painted && (untilPainted || sinceExecMs() - changedAt > 500 || sinceExecMs() - mappedAt > 4000)) {
         settled = true;
         printProbe("probe_settled", previous);
+        if (closeWhenSettled) askToClose(display, window);
       }
     }
   }
   flushFrame();
   std::printf("looks=%d unpainted_looks=%d\n", looks, unpaintedLooks);
+  if (WIFEXITED(status))
+    std::printf("exit=%d\n", WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    std::printf("signal=%d\n", WTERMSIG(status));
   std::fflush(stdout);
   XCloseDisplay(display);
   return 0;

@@ -31,7 +31,10 @@ enum class HttpMethod { Get, Post };
 
 // The requests of one kind (imports, usage reports): each is sent on a
 // connection of its own, closed before the reply is handed back, whatever
-// the outcome. Every request carries Accept: application/json, a User-Agent
+// the outcome. The response is read here, byte by byte as it arrives
+// (HttpResponseReader), so that each limit holds at the byte that passes it
+// and no library buffers what the limits refuse. Only http and https
+// addresses are fetched. Every request carries Accept: application/json, a User-Agent
 // of the program's own and Accept-Encoding: identity (so that no body needs
 // undoing, and none can grow past its limit while being undone). Redirects
 // are followed, at most 5 and never from https to http; each hop's host is

@@ -19,8 +19,9 @@ Item {
         property: "darkTheme"
         value: appState.context.darkMode
     }
-    // The engine keeps the first frame for the next start under this key.
-    readonly property string firstLookKey: appState.context.darkMode ? "dark" : "light"
+    // The engine keeps the first frame for the next start under this key
+    // (none while it is empty).
+    readonly property string firstLookKey: appState.firstLookKey
     // The engine keeps the window above all others while this holds: from
     // its first showing when the stored choice says so, and after each click
     // on the pin.
@@ -33,9 +34,12 @@ Item {
     // it into every pixel of each full repaint costs as much as the rest of
     // the frame with the software renderer.
     Rectangle {
+        id: page
         anchors.fill: parent
         color: Qt.tint(root.Window.window ? root.Window.window.color : "white", Themes.colors.screenBackground)
     }
+    // The host paints its window in this colour until the first frame is in.
+    readonly property color pageColour: page.color
 
     NavigationStack {
         id: navigation
@@ -46,6 +50,13 @@ Item {
         // Created by the stack, not handed to it: the stack owns the screens
         // it creates, and the home button discards this one with the rest.
         Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
+    }
+
+    // The desktop's keys to close a window: closed as by its close button,
+    // so that what is pending is written.
+    Shortcut {
+        sequences: ["Ctrl+W", "Ctrl+Q"]
+        onActivated: root.Window.window.close()
     }
 
     TransientMessageBar {

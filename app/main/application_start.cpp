@@ -1,6 +1,7 @@
 #include "main/application_start.h"
 
 #include "settings/settings_backends.h"
+#include "widgets/text_field_accessible.h"
 
 #include <skyquill/engine.h>
 
@@ -29,6 +30,8 @@ void main() {
   QGuiApplication::setFont(font);
   // The one supported locale; the toolkit's own texts are English.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // Before the first field exists: no field keeps Qt's own interface.
+  installTextFieldAccessibility();
   if (runningLaunch != nullptr && runningLaunch->runApp != nullptr)
     uiStarted = runningLaunch->runApp(runningLaunch->engineContext, kRootUrl);
 }

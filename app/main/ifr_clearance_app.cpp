@@ -35,6 +35,8 @@ IFRClearanceAppState::IFRClearanceAppState(QObject* parent)
   saveAfterToggles_.setSingleShot(true);
   saveAfterToggles_.setInterval(kSaveDelay);
   connect(&saveAfterToggles_, &QTimer::timeout, this, [this] { startDetached(_saveDarkModeSetting(darkMode())); });
+  connect(context_, &ScreenContext::darkModeChanged, this, &IFRClearanceAppState::firstLookKeyChanged);
+  connect(context_, &ScreenContext::keepOnTopChanged, this, &IFRClearanceAppState::firstLookKeyChanged);
   loadStoredChoices();
 }
 
@@ -56,7 +58,9 @@ void IFRClearanceAppState::loadStoredChoices() {
     }
   } catch (const std::exception& error) {
     // A file the store refuses is reported once, not once for each choice.
+    // The run goes on with the defaults, which is what every screen shows.
     reportUnhandledError(error.what());
+    choicesKnown_ = true;
     return;
   }
   startDetached(_loadStoredChoices());
@@ -71,6 +75,18 @@ QCoro::Task<> IFRClearanceAppState::_loadStoredChoices() {
 void IFRClearanceAppState::takeStoredChoices(const SettingsStore& store) {
   context_->setDarkMode(storedFlag(store, kDarkModeKey));
   context_->setKeepOnTop(storedFlag(store, kKeepOnTopKey));
+  try {
+    storedPilotText_ = store.stringValue(kSimbriefIdKey).has_value();
+  } catch (const SettingsTypeError&) {
+    storedPilotText_ = true;  // whatever the screen makes of it
+  }
+  choicesKnown_ = true;
+  Q_EMIT firstLookKeyChanged();
+}
+
+QString IFRClearanceAppState::firstLookKey() const {
+  if (!choicesKnown_ || storedPilotText_) return {};
+  return QLatin1String(darkMode() ? "dark" : "light") + QLatin1String(keepOnTop() ? " pinned" : "");
 }
 
 void IFRClearanceAppState::_toggleDarkMode() {

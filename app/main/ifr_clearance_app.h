@@ -21,6 +21,7 @@ class IFRClearanceAppState : public QObject {
   QML_ELEMENT
   Q_PROPERTY(skyquill::ScreenContext* context READ context CONSTANT)
   Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString firstLookKey READ firstLookKey NOTIFY firstLookKeyChanged)
 
  public:
   explicit IFRClearanceAppState(QObject* parent = nullptr);
@@ -31,6 +32,15 @@ class IFRClearanceAppState : public QObject {
   bool keepOnTop() const { return context_->keepOnTop(); }
   ScreenContext* context() const { return context_; }
   static QString title() { return QStringLiteral("Skyquill"); }
+  // What the first frame shows besides the program's own files: the theme
+  // and the pin. Empty, so that no frame is kept or shown, while the stored
+  // choices are not yet known and whenever a SimBrief pilot ID is stored:
+  // the first screen then shows the pilot's own text (and its tick set),
+  // which no frame file is to keep, and animates as it comes in.
+  QString firstLookKey() const;
+
+ Q_SIGNALS:
+  void firstLookKeyChanged();
 
  private:
   void loadStoredChoices();
@@ -46,6 +56,8 @@ class IFRClearanceAppState : public QObject {
   // Toggles in quick succession are written once, with the theme the last
   // one left: a burst of clicks neither waits for nor queues file writes.
   QTimer saveAfterToggles_;
+  bool choicesKnown_ = false;
+  bool storedPilotText_ = false;
 };
 
 }  // namespace skyquill

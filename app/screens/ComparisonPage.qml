@@ -6,6 +6,8 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "comparisonPage"
+    Accessible.name: "Listening screen"
+    firstItem: actualClearanceLimit
 
     // Handed over by whoever opens the screen: the root, or the screen before.
     required property ScreenContext context
@@ -15,9 +17,12 @@ ScreenScaffold {
     ComparisonPageState {
         id: screenState
         expected: screen.expected
+        onAltitudeCompleted: text => actualAltitude.announce("Altitude completed to " + text)
     }
 
+    backControl: backButton
     leading: IconButton {
+        id: backButton
         objectName: "backButton"
         glyph: "\ue5c4"
         Accessible.name: "Back"
@@ -98,19 +103,24 @@ ScreenScaffold {
                     objectName: "expectedClearanceLimitAbove"
                     visible: screen.narrow
                     label: "Expected Clearance Limit"
+                    spokenLabel: label
                     value: screenState.expected.clearanceLimit
                 }
                 ActualClearanceField {
+                    id: actualClearanceLimit
                     objectName: "actualClearanceLimit"
                     nextItem: actualRoute
                     label: "Clearance Limit"
                     holder: screenState.clearanceLimit
                     expectedValue: screenState.expected.clearanceLimit
+                    differs: screenState.clearanceLimitComparison.differs
+                    differenceNote: screenState.clearanceLimitComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedRouteAbove"
                     visible: screen.narrow
                     label: "Expected Route"
+                    spokenLabel: label
                     value: screenState.expected.route
                 }
                 ActualClearanceField {
@@ -120,11 +130,14 @@ ScreenScaffold {
                     label: "Route"
                     holder: screenState.route
                     expectedValue: screenState.expected.route
+                    differs: screenState.routeComparison.differs
+                    differenceNote: screenState.routeComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedAltitudeAbove"
                     visible: screen.narrow
                     label: "Expected Altitude"
+                    spokenLabel: label
                     value: screenState.expected.altitude
                 }
                 ActualClearanceField {
@@ -135,11 +148,14 @@ ScreenScaffold {
                     holder: screenState.altitude
                     focusHolder: screenState.altitudeFocus
                     expectedValue: screenState.expected.altitude
+                    differs: screenState.altitudeComparison.differs
+                    differenceNote: screenState.altitudeComparison.description
                 }
                 ExpectedClearanceField {
                     objectName: "expectedFrequencyAbove"
                     visible: screen.narrow
                     label: "Expected Frequency"
+                    spokenLabel: label
                     value: screenState.expected.frequency
                 }
                 ActualClearanceField {
@@ -149,6 +165,8 @@ ScreenScaffold {
                     label: "Frequency"
                     holder: screenState.frequency
                     expectedValue: screenState.expected.frequency
+                    differs: screenState.frequencyComparison.differs
+                    differenceNote: screenState.frequencyComparison.description
                     rules: [FrequencyInputFormatter {}]
                 }
                 ActualClearanceField {
@@ -158,6 +176,8 @@ ScreenScaffold {
                     label: "Transponder (Squawk)"
                     holder: screenState.squawk
                     expectedValue: screenState.expected.squawk
+                    differs: screenState.squawkComparison.differs
+                    differenceNote: screenState.squawkComparison.description
                     rules: [SquawkInputFormatter {}]
                 }
             }
@@ -168,6 +188,8 @@ ScreenScaffold {
         id: proceedButton
         objectName: "proceedButton"
         anchors.horizontalCenter: parent.horizontalCenter
+        // On the screen's background, not on a card, for its shadow.
+        groundColor: Qt.tint(screen.Window.window ? screen.Window.window.color : "white", Themes.colors.screenBackground)
         text: "Proceed to Readback page"
         font.capitalization: Font.MixedCase
         Accessible.name: text
@@ -178,6 +200,7 @@ ScreenScaffold {
 
     function _navigateToFinalClearance() {
         screen.stack.push(Qt.resolvedUrl("FinalClearanceDisplay.qml"),
-                          { clearance: screenState.fillEmptyFieldsFromExpected(), context: screen.context })
+                          { clearance: screenState.fillEmptyFieldsFromExpected(), expected: screenState.expected,
+                            context: screen.context })
     }
 }

@@ -7,6 +7,8 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "expectationInputPage"
+    Accessible.name: "Expected clearance screen"
+    firstItem: clearanceLimitField
 
     // Handed over by whoever opens the screen: the root, or the screen before.
     required property ScreenContext context

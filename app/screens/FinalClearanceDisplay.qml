@@ -6,15 +6,20 @@ import Skyquill.Widgets
 ScreenScaffold {
     id: screen
     objectName: "finalClearanceDisplay"
+    Accessible.name: "Summary screen"
+    firstItem: firstSummaryItem
 
     // Handed over by whoever opens the screen: the root, or the screen before.
     required property ScreenContext context
     property var clearance
+    // What the pilot expected, when the listening screen opens the summary.
+    property var expected
     readonly property alias screenState: screenState
 
     FinalClearanceDisplayState {
         id: screenState
         clearance: screen.clearance
+        expected: screen.expected ?? screen.clearance
     }
 
     leading: IconButton {
@@ -47,11 +52,34 @@ ScreenScaffold {
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
             }
-            ClearanceField { objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit }
-            ClearanceField { objectName: "summaryRoute"; label: "Route"; value: screenState.route }
-            ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: screenState.altitude }
-            ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: screenState.frequency }
-            ClearanceField { objectName: "summarySquawk"; label: "Transponder (Squawk)"; value: screenState.squawk }
+            ClearanceField { id: firstSummaryItem; objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit; note: screenState.clearanceLimitNote }
+            ClearanceField { objectName: "summaryRoute"; label: "Route"; value: screenState.route; note: screenState.routeNote }
+            ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: screenState.altitude; note: screenState.altitudeNote }
+            ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: screenState.frequency; note: screenState.frequencyNote }
+            ClearanceField { objectName: "summarySquawk"; label: "Transponder (Squawk)"; value: screenState.squawk; note: screenState.squawkNote }
+            RaisedButton {
+                objectName: "copyReadbackButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Copy readback"
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: {
+                    screenState.copyReadback()
+                    copiedLine.text = "Copied: " + screenState.readback
+                    copiedAnnouncement.say("Readback copied")
+                }
+                Announcement { id: copiedAnnouncement }
+            }
+            // What went to the clipboard, shown once it went.
+            Label {
+                id: copiedLine
+                objectName: "readbackCopied"
+                width: parent.width
+                visible: text.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: Themes.colors.secondaryText
+            }
         }
     }
 }

@@ -22,6 +22,17 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString altitude READ altitude NOTIFY itemsCopied)
   Q_PROPERTY(QString squawk READ squawk NOTIFY itemsCopied)
   Q_PROPERTY(QString frequency READ frequency NOTIFY itemsCopied)
+  // What was expected, when the listening screen opened the summary: each
+  // item that differs names its expected value ("expected KEPEK1A"), every
+  // other item has an empty note.
+  Q_PROPERTY(skyquill::Clearance expected READ expected WRITE setExpected)
+  Q_PROPERTY(QString clearanceLimitNote READ clearanceLimitNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString routeNote READ routeNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString altitudeNote READ altitudeNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString squawkNote READ squawkNote NOTIFY itemsCopied)
+  Q_PROPERTY(QString frequencyNote READ frequencyNote NOTIFY itemsCopied)
+  // The clearance as the one line a pilot reads back or sends as text.
+  Q_PROPERTY(QString readback READ readback NOTIFY itemsCopied)
 
  public:
   explicit FinalClearanceDisplayState(QObject* parent = nullptr);
@@ -33,6 +44,17 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   QString altitude() const { return altitude_; }
   QString squawk() const { return squawk_; }
   QString frequency() const { return frequency_; }
+  const Clearance& expected() const { return expected_; }
+  void setExpected(const Clearance& expected) { expected_ = expected; }
+  QString clearanceLimitNote() const { return notes_.clearanceLimit; }
+  QString routeNote() const { return notes_.route; }
+  QString altitudeNote() const { return notes_.altitude; }
+  QString squawkNote() const { return notes_.squawk; }
+  QString frequencyNote() const { return notes_.frequency; }
+  QString readback() const { return readback_; }
+
+  // Puts the readback line on the clipboard.
+  Q_INVOKABLE void copyReadback() const;
 
   void classBegin() override {}
   void componentComplete() override;
@@ -49,6 +71,10 @@ class FinalClearanceDisplayState : public QObject, public QQmlParserStatus {
   QString altitude_;
   QString squawk_;
   QString frequency_;
+  Clearance expected_;
+  // Per item: "expected ..." where the item differs from expected_.
+  Clearance notes_;
+  QString readback_;
   UsageBackend usageBackend_;
 };
 

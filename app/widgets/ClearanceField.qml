@@ -2,11 +2,31 @@ import QtQuick
 import Skyquill.Widgets
 
 // One item of the summary screen: a card with a borderless, read-only
-// field, its label bold above the large, centred value.
+// field, its label bold above the large, centred value, and beneath it, for
+// a value that differs from the one expected, a small note naming that one.
 Card {
     id: card
     property string label
     property string value
+    // "expected KEPEK1A", or empty.
+    property string note
+
+    // The item is a Tab stop for a screen reader to read label and value;
+    // the card rather than its field, which as a text would tell a screen
+    // reader of its caret as the screen opens and be taken for the focus
+    // without a word when it is the screen's first item.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.StaticText
+    Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
+                     + (card.note.length > 0 ? ", " + card.note : "")
+    FocusRing {
+        // Around the card, not in its content: the card takes its size from
+        // its one field.
+        parent: card
+        anchors.fill: parent
+        innerRadius: 4
+        shown: card.activeFocus
+    }
 
     // As wide as the column it stands in.
     width: parent ? parent.width : implicitWidth
@@ -20,8 +40,7 @@ Card {
         anchors.left: parent.left
         anchors.right: parent.right
         readOnly: true
-        // Read, never typed into: no Tab stop and no focus on a click; a
-        // screen reader reads label and value.
+        // Read, never typed into: no Tab stop and no focus on a click.
         activeFocusOnTab: false
         activeFocusOnPress: false
         selectByMouse: true
@@ -35,9 +54,23 @@ Card {
         rightPadding: 12
         topPadding: card.value.length > 0 ? 30 : 22
         // At least 64 high, value or not.
-        bottomPadding: Math.max(8, 64 - topPadding - contentHeight)
+        bottomPadding: Math.max(8, 64 - topPadding - contentHeight) + (noteText.visible ? noteText.height + 4 : 0)
         Accessible.role: Accessible.StaticText
-        Accessible.name: card.value.length > 0 ? card.label + ": " + card.value : card.label
+        Accessible.name: card.label + " " + (card.value.length > 0 ? card.value : "empty")
+                         + (card.note.length > 0 ? ", " + card.note : "")
+
+        Text {
+            id: noteText
+            objectName: card.objectName + "Note"
+            visible: card.note.length > 0
+            text: card.note
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: field.topPadding + field.contentHeight + 4
+            width: Math.min(implicitWidth, field.width - field.leftPadding - field.rightPadding)
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            color: Themes.colors.attention
+        }
 
         Text {
             text: card.label
@@ -62,7 +95,7 @@ Card {
             onClicked: (mouse) => {
                 if (!field.editMenu)
                     field.editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(field, { field: field })
-                field.editMenu.openAt(Qt.point(mouse.x, mouse.y))
+                field.editMenu.openAt(Qt.point(mouse.x, mouse.y), false)
             }
         }
     }

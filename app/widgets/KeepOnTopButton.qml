@@ -10,6 +10,8 @@ IconButton {
     objectName: "keepOnTopButton"
     glyph: "\uf10d"
     checked: kept
+    // A toggle with its state: a screen reader speaks it, and its change.
+    Accessible.role: Accessible.CheckBox
     Accessible.name: "Keep on top"
     Accessible.checkable: true
     Accessible.checked: kept

@@ -43,7 +43,12 @@ TextInput {
         id: ruleBinding
         field: control
         holder: control.holder
+        onRefused: typed => control.announce(typed + " not accepted")
     }
+
+    // Tells a screen reader user what changed without being typed here.
+    function announce(text) { announcement.say(text) }
+    Announcement { id: announcement }
 
     Binding {
         when: control.focusHolder !== null
@@ -99,20 +104,38 @@ TextInput {
         }
     }
 
-    // Made from its file on the first right-click: most runs open no field's
-    // menu, and then the menu is never even loaded (typed loosely for that:
-    // naming its type would load it with this file).
+    // Made from its file when first opened: most runs open no field's menu,
+    // and then the menu is never even loaded (typed loosely for that: naming
+    // its type would load it with this file).
     property var editMenu: null
+    function openEditMenu(point: point, byKey: bool) {
+        if (!editMenu)
+            editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(
+                        control, { field: control, history: ruleBinding })
+        editMenu.openAt(point, byKey)
+    }
+
+    // The menu key and Shift+F10 open the menu at the caret.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+            event.accepted = true
+            const caret = cursorRectangle
+            openEditMenu(Qt.point(caret.x, caret.y + caret.height), true)
+        }
+    }
+
     // Over the field, for the right button only: the field's own press
-    // would move the caret and drop the selection the menu acts on.
+    // would move the caret and drop the selection the menu acts on. A press
+    // outside the selection moves the caret there, as desktop editors do.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: (mouse) => {
-            if (!control.editMenu)
-                control.editMenu = Qt.createComponent("TextFieldMenu.qml").createObject(
-                            control, { field: control, history: ruleBinding })
-            control.editMenu.openAt(Qt.point(mouse.x, mouse.y))
+        onPressed: (mouse) => {
+            const at = control.positionAt(mouse.x, mouse.y)
+            if (control.selectionStart === control.selectionEnd || at < control.selectionStart
+                    || at > control.selectionEnd)
+                control.cursorPosition = at
         }
+        onClicked: (mouse) => control.openEditMenu(Qt.point(mouse.x, mouse.y), false)
     }
 }

@@ -20,11 +20,41 @@ Item {
     property alias bodyTopPadding: column.topPadding
     // The height of the body, below the top bar.
     readonly property alias availableHeight: body.height
+    // The screen's back button, when it has one: Escape and Alt+Left press
+    // it, as on the desktop.
+    property ButtonBase backControl: null
+    // The edit menu open over this screen, if any: its Escape closes it.
+    property Item shownMenu: null
     // Holds the focus when it has left every control.
     readonly property alias spareFocus: spareFocusItem
     // Below this width a screen stacks its cards and fields in one column.
     readonly property int narrowBelow: 900
     readonly property bool narrow: width < narrowBelow
+    // Takes the focus when the screen opens while a screen reader reads the
+    // program, which then speaks the screen's name (Accessible.name) and
+    // this item.
+    property Item firstItem
+
+    // In a window not yet active the focus would come without a word: it
+    // is given once the window is.
+    property bool firstItemPending: false
+    function focusFirstItem() {
+        firstItemPending = !(scaffold.Window.window && scaffold.Window.window.active)
+        if (!firstItemPending && ScreenReader.active && firstItem)
+            firstItem.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    onActiveChanged: if (active) firstItemLater.restart()
+    // After the stack has settled its own focus.
+    Timer {
+        id: firstItemLater
+        interval: 0
+        onTriggered: scaffold.focusFirstItem()
+    }
+    Connections {
+        target: scaffold.Window.window
+        enabled: scaffold.firstItemPending
+        function onActiveChanged() { scaffold.focusFirstItem() }
+    }
 
     Accessible.role: Accessible.PageTab
 
@@ -40,6 +70,12 @@ Item {
     Item {
         id: spareFocusItem
         objectName: "spareFocus"
+    }
+
+    Shortcut {
+        sequences: ["Escape", "Alt+Left"]
+        enabled: scaffold.active && scaffold.backControl !== null && scaffold.shownMenu === null
+        onActivated: scaffold.backControl.press()
     }
 
     // A tap outside the focused control takes the focus away first.

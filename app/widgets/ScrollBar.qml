@@ -14,6 +14,16 @@ Item {
     readonly property int policy: needed ? 2 : 0
     readonly property alias contentItem: handle
     readonly property bool pressed: pointer.pressed
+    // What the bar lies on: the screen's background colour, as the root
+    // paints it. With the software renderer the handle is drawn as the
+    // opaque colour it gives over that: a translucent fill as tall as this
+    // one is blended row by row, split over a pool of threads.
+    property color groundColor: Qt.tint(bar.Window.window ? bar.Window.window.color : "white",
+                                        Themes.colors.screenBackground)
+
+    function shown(colour: color): color {
+        return Themes.softwareRenderer ? Qt.tint(bar.groundColor, colour) : colour
+    }
 
     width: 13
     visible: needed
@@ -37,7 +47,8 @@ Item {
         height: Math.max(24, bar.shownFraction * bar.height)
         radius: width / 2
         opacity: bar.needed ? 1 : 0
-        color: bar.pressed || pointer.containsMouse ? Themes.colors.scrollHandleActive : Themes.colors.scrollHandle
+        color: bar.shown(bar.pressed || pointer.containsMouse ? Themes.colors.scrollHandleActive
+                                                              : Themes.colors.scrollHandle)
     }
 
     MouseArea {

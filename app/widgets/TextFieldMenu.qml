@@ -6,6 +6,8 @@ import Skyquill.Widgets
 // Redo go to the field's history. The menu takes no focus: the field keeps
 // it, and a field that acts when the pilot leaves it does not act on a menu.
 // It shows over the whole window; a press beside it, or Escape, closes it.
+// Opened from the keyboard, Up and Down move between its entries and Enter
+// chooses one.
 Item {
     id: menu
     objectName: "textFieldMenu"
@@ -22,23 +24,58 @@ Item {
         return index >= 0 && index < entries.children.length ? entries.children[index] : null
     }
 
+    // The entry that Up, Down and Enter act on; none when opened by the pointer.
+    property int current: -1
+    // The screen the field is on, told while the menu shows over it.
+    property Item screen: null
+
     // Opens at a point of the field, which takes the focus first when it is
-    // a field to type into, as a click would give it.
-    function openAt(point: point) {
+    // a field to type into, as a click would give it. From the keyboard
+    // (byKey), the first entry that can be chosen is the current one.
+    function openAt(point: point, byKey: bool) {
         if (field.activeFocusOnPress && !field.activeFocus)
             field.forceActiveFocus(Qt.MouseFocusReason)
         const window = field.Window.window
         if (window === null)
             return
+        screen = null
+        for (let item = field.parent; item !== null && screen === null; item = item.parent)
+            if (item instanceof ScreenScaffold)
+                screen = item
         parent = window.contentItem
         const at = field.mapToItem(parent, point.x, point.y)
         box.x = Math.max(0, Math.min(at.x, parent.width - box.width))
-        box.y = Math.max(0, Math.min(at.y, parent.height - box.height))
+        // Below the point, or above it (and above the caret's line when
+        // opened at the caret) where the window ends too soon.
+        const above = at.y - (byKey ? field.cursorRectangle.height : 0) - box.height
+        box.y = at.y + box.height <= parent.height || above < 0 ? Math.max(0, Math.min(at.y, parent.height - box.height))
+                                                               : above
+        current = -1
+        if (byKey)
+            step(1)
         visible = true
+        if (screen !== null)
+            screen.shownMenu = menu
     }
 
     function close() {
         visible = false
+        if (screen !== null && screen.shownMenu === menu)
+            screen.shownMenu = null
+    }
+
+    // Moves the current entry to the next one that can be chosen that way.
+    function step(direction: int) {
+        const count = entries.children.length
+        let index = current
+        for (let i = 0; i < count; ++i) {
+            index = index < 0 ? (direction > 0 ? 0 : count - 1) : (index + direction + count) % count
+            const item = entries.children[index]
+            if (item.chosen !== undefined && item.enabled) {
+                current = index
+                return
+            }
+        }
     }
 
     // Each entry's action closes the menu first.
@@ -47,11 +84,12 @@ Item {
         property string text
         property string shortcut
         signal triggered()
+        // Whether it is the entry that the keys act on.
+        readonly property bool chosen: menu.current >= 0 && menu.itemAt(menu.current) === entry
 
         width: parent ? parent.width : 0
         height: 40
-        opacity: enabled ? 1 : 0.5
-        color: pointer.containsMouse && enabled ? Themes.colors.hover : "transparent"
+        color: (pointer.containsMouse || chosen) && enabled ? Themes.colors.hover : "transparent"
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
         Accessible.onPressAction: if (enabled) entry.triggered()
@@ -105,6 +143,26 @@ Item {
         enabled: menu.visible
         onActivated: menu.close()
     }
+    // The field takes neither of these keys, so they reach the menu.
+    Shortcut {
+        sequence: "Down"
+        enabled: menu.visible
+        onActivated: menu.step(1)
+    }
+    Shortcut {
+        sequence: "Up"
+        enabled: menu.visible
+        onActivated: menu.step(-1)
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: menu.visible && menu.current >= 0
+        onActivated: {
+            const entry = menu.itemAt(menu.current)
+            if (entry.enabled)
+                entry.triggered()
+        }
+    }
 
     Item {
         id: box
@@ -142,7 +200,7 @@ Item {
             }
             Entry {
                 text: "Redo"
-                shortcut: "Ctrl+Shift+Z"
+                shortcut: "Ctrl+Y"
                 enabled: menu.editable && menu.history !== null && menu.history.canRedo
                 onTriggered: { menu.close(); menu.history.redo() }
             }

@@ -7,5 +7,10 @@ IconButton {
 
     objectName: "themeButton"
     glyph: dark ? "\ue51c" : "\ue518"
-    Accessible.name: dark ? "Dark theme" : "Light theme"
+    // A toggle whose state says the theme in force; a screen reader speaks
+    // its change.
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: "Dark theme"
+    Accessible.checkable: true
+    Accessible.checked: dark
 }

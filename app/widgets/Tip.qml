@@ -29,7 +29,8 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
-        text: tip.text
+        // Laid out only once shown: most tips never are.
+        text: tip.visible ? tip.text : ""
         color: "white"
         font.pixelSize: 14
     }

@@ -12,6 +12,8 @@ Rectangle {
         bar.text = text
         hideTimer.interval = durationMs
         hideTimer.restart()
+        // Shown again, a message that is showing is spoken again.
+        visible = false
         visible = true
     }
 
@@ -22,6 +24,9 @@ Rectangle {
     height: message.implicitHeight + 28
     color: "#323232"
     radius: 4
+    // A screen reader speaks a notification as it shows.
+    Accessible.role: Accessible.Notification
+    Accessible.name: text
 
     Text {
         id: message
@@ -31,8 +36,6 @@ Rectangle {
         color: "white"
         wrapMode: Text.Wrap
         font.pixelSize: 14
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
     }
 
     Timer {

@@ -53,6 +53,11 @@ void InputRuleBinding::onFieldTextChanged() {
   if (shaped.text != previous.text) recordStep(previous);
   holder_->acceptEdit(shaped);
   shown_ = shaped;
+  if (proposed.text.size() > previous.text.size() && shaped.text.size() < proposed.text.size()) {
+    qsizetype same = 0;
+    while (same < previous.text.size() && previous.text.at(same) == proposed.text.at(same)) ++same;
+    Q_EMIT refused(proposed.text.mid(same, proposed.text.size() - previous.text.size()));
+  }
   if (shaped.text != proposed.text || shaped.selectionBase != proposed.selectionBase ||
       shaped.selectionExtent != proposed.selectionExtent)
     writeField(shaped);
@@ -117,7 +122,10 @@ bool InputRuleBinding::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const bool isUndo = key->matches(QKeySequence::Undo);
-  const bool isRedo = key->matches(QKeySequence::Redo);
+  // Ctrl+Y is Redo on Windows and in many Linux editors, beside the
+  // platform's own sequence.
+  const bool isRedo =
+      key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
   if (!isUndo && !isRedo) return false;
   // Claimed before any shortcut; acted on when the key itself arrives.
   key->accept();
@@ -147,7 +155,12 @@ void InputRuleBinding::writeField(const EditValue& value) {
   const int base = qBound(0, value.selectionBase, length);
   const int extent = qBound(0, value.selectionExtent, length);
   if (base == extent) {
-    field_->setProperty("cursorPosition", extent);
+    // Only a move: a field tells a screen reader of every caret it is given,
+    // and one told of a field's caret while the field takes the focus (the
+    // first field of a new screen) takes it for the focus without a word.
+    if (field_->property("cursorPosition").toInt() != extent ||
+        field_->property("selectionStart").toInt() != field_->property("selectionEnd").toInt())
+      field_->setProperty("cursorPosition", extent);
   } else {
     QMetaObject::invokeMethod(field_, "select", Q_ARG(int, base), Q_ARG(int, extent));
   }

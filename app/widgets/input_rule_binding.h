@@ -49,6 +49,9 @@ class InputRuleBinding : public QObject {
   void fieldChanged();
   void holderChanged();
   void historyChanged();
+  // The rules dropped some of what an edit put in (`typed`): a screen
+  // reader user hears the key but would not hear that it was refused.
+  void refused(const QString& typed);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,6 +20,7 @@ struct ThemeColors {
   Q_PROPERTY(QColor secondaryText MEMBER secondaryText CONSTANT)
   Q_PROPERTY(QColor hintText MEMBER hintText CONSTANT)
   Q_PROPERTY(QColor accent MEMBER accent CONSTANT)
+  Q_PROPERTY(QColor attention MEMBER attention CONSTANT)
   Q_PROPERTY(QColor hover MEMBER hover CONSTANT)
   Q_PROPERTY(QColor press MEMBER press CONSTANT)
   Q_PROPERTY(QColor hoverOnAccent MEMBER hoverOnAccent CONSTANT)
@@ -47,6 +48,9 @@ struct ThemeColors {
   QColor hintText;
   // A field being edited, the caret, a ticked box, the main buttons.
   QColor accent;
+  // A value that changed from the one expected: text on a card at 4.5 : 1 or
+  // more, and never the only sign of the change.
+  QColor attention;
   // Laid over a control while the pointer is on it, and while it is pressed.
   QColor hover;
   QColor press;
@@ -98,6 +102,7 @@ class Themes : public QObject {
     c.secondaryText = QColor::fromRgba(0x89000000);
     c.hintText = QColor::fromRgba(0x60000000);
     c.accent = QColor::fromRgba(0xFFE91E63);
+    c.attention = QColor::fromRgba(0xFFB3261E);
     c.hover = QColor::fromRgba(0x14000000);
     c.press = QColor::fromRgba(0x29000000);
     c.hoverOnAccent = QColor::fromRgba(0x33FFFFFF);
@@ -121,6 +126,7 @@ class Themes : public QObject {
     c.secondaryText = QColor::fromRgba(0xB2FFFFFF);
     c.hintText = QColor::fromRgba(0x4CFFFFFF);
     c.accent = QColor::fromRgba(0xFFF48FB1);
+    c.attention = QColor::fromRgba(0xFFFFB74D);
     c.hover = QColor::fromRgba(0x20FFFFFF);
     c.press = QColor::fromRgba(0x40FFFFFF);
     c.hoverOnAccent = QColor::fromRgba(0x33FFFFFF);

@@ -39,7 +39,8 @@ SqEngine_* createEngine(const SqAppBundle* bundle, SqAppEntry linkedEntry) {
   auto engine = std::make_unique<SqEngine_>();
   if (QGuiApplication::instance() == nullptr) {
     // The scene's few small images need no atlas the size of the window
-    // (Qt's default, 2048 x 1024 here): 512 x 512 holds them with 7 MB less.
+    // (Qt's default, 2048 x 1024 here): 512 x 512 holds them, in less memory
+    // (bench/README.md).
     if (qEnvironmentVariableIsEmpty("QSG_ATLAS_WIDTH") && qEnvironmentVariableIsEmpty("QSG_ATLAS_HEIGHT")) {
       qputenv("QSG_ATLAS_WIDTH", "512");
       qputenv("QSG_ATLAS_HEIGHT", "512");

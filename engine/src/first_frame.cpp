@@ -21,12 +21,17 @@ bool FirstFrame::preset(QQuickView* view, const QStringList& identityFiles) {
   // A window at a scale its hidden frame is not drawn at waits for its own
   // first frame rather than show a wrong one.
   if (!platform::drawsHiddenFrameAtScale(view->devicePixelRatio())) return true;
-  const bool keep = platform::keepsFirstLook();
+  bool keep = platform::keepsFirstLook();
   FirstLookSlot slot;
   if (keep) {
-    const QQuickItem* root = view->rootObject();
-    const QByteArray lookKey = root != nullptr ? root->property("firstLookKey").toString().toUtf8() : QByteArray();
-    slot = firstLookSlot(*view, QCoreApplication::applicationDirPath(), identityFiles, lookKey);
+    const std::optional<QByteArray> lookKey = lookKeyOf(*view);
+    slot = firstLookSlot(*view, QCoreApplication::applicationDirPath(), identityFiles, lookKey.value_or(QByteArray()));
+    if (!lookKey) {
+      // A look no key covers: no frame is shown or kept, and one kept
+      // before (which may show what the pilot has since erased) goes.
+      forgetFirstLook(slot);
+      keep = false;
+    }
   }
   QImage frame = keep ? loadFirstLook(slot, pixelSize) : QImage();
   if (!frame.isNull()) {
@@ -78,6 +83,7 @@ bool FirstFrame::presetIfDrawn(const QImage& frame, const QSize& pixelSize) {
 // renderer has already built.
 void FirstFrame::drawUnseen(const FirstLookSlot& slot) {
   unseenSlot_ = slot;
+  unseenLookKey_ = lookKeyOf(*view_);
   unseenGeometry_ = view_->geometry();
   unseenParent_ = std::make_unique<QWindow>();
   unseenParent_->setGeometry(QRect(QPoint(0, 0), view_->size()));
@@ -103,9 +109,24 @@ void FirstFrame::putBackFromUnseen(const QImage& frame) {
   view_->setParent(nullptr);
   if (view_->geometry() != unseenGeometry_) view_->setGeometry(unseenGeometry_);
   unseenParent_.reset();
-  if (presetIfDrawn(frame, view_->size() * view_->devicePixelRatio())) storeFirstLook(unseenSlot_, frame);
+  // Kept only when its look is still the one its key names: the root's
+  // state may have changed while it was drawn.
+  if (presetIfDrawn(frame, view_->size() * view_->devicePixelRatio()) && unseenLookKey_ &&
+      lookKeyOf(*view_) == unseenLookKey_)
+    storeFirstLook(unseenSlot_, frame);
   unseenSlot_ = {};
+  unseenLookKey_.reset();
   drawn_();
+}
+
+std::optional<QByteArray> lookKeyOf(const QQuickView& view) {
+  const QQuickItem* root = view.rootObject();
+  if (root == nullptr) return QByteArray();
+  const QVariant key = root->property("firstLookKey");
+  if (!key.isValid()) return QByteArray();
+  const QByteArray text = key.toString().toUtf8();
+  if (text.isEmpty()) return std::nullopt;
+  return text;
 }
 
 bool isOneColour(const QImage& image) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace skyquill::engine {
 
@@ -29,7 +30,8 @@ class FirstFrame {
   // earlier start with the same look, or else one drawn now (and kept for the
   // next start): by the view itself, unseen, where the platform lets it draw
   // so; offscreen otherwise. The root may name what its first frame depends
-  // on beyond the engine's own inputs in a text property "firstLookKey";
+  // on beyond the engine's own inputs in a text property "firstLookKey" (an
+  // empty one: no frame is shown or kept, and a kept one is removed);
   // `identityFiles` are the files whose change changes the look. False while
   // the first frame is still being drawn: `drawn` follows once it is.
   bool preset(QQuickView* view, const QStringList& identityFiles);
@@ -54,8 +56,14 @@ class FirstFrame {
   // never shown; see drawUnseen.
   std::unique_ptr<QWindow> unseenParent_;
   FirstLookSlot unseenSlot_;
+  std::optional<QByteArray> unseenLookKey_;
   QRect unseenGeometry_;
 };
+
+// What the root says its first frame's look depends on besides the engine's
+// own inputs ("firstLookKey"): empty when it says nothing, none when it names
+// an empty key, a look that no kept frame may show.
+std::optional<QByteArray> lookKeyOf(const QQuickView& view);
 
 // Whether the image is null or holds one colour all over: what a renderer
 // whose pipelines all failed leaves behind.

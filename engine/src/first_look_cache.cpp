@@ -352,4 +352,8 @@ void storeFirstLook(const FirstLookSlot& slot, const QImage& frame) {
   });
 }
 
+void forgetFirstLook(const FirstLookSlot& slot) {
+  if (!slot.file.isEmpty()) skyquill::platform::removeOwnFile(nativePath(slot.file));
+}
+
 }  // namespace skyquill::engine

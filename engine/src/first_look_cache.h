@@ -51,6 +51,9 @@ QImage loadFirstLook(const FirstLookSlot& slot, const QSize& pixelSize);
 // frame; nothing is written when the folder is not the user's own.
 void storeFirstLook(const FirstLookSlot& slot, const QImage& frame);
 
+// Removes the slot's kept frame, whatever lies at its name.
+void forgetFirstLook(const FirstLookSlot& slot);
+
 // The frame in the form it is kept and shown in: opaque 32-bit pixels
 // (0xffRRGGBB). A grabbed frame that is opaque already is rewritten in place
 // in one pass on this thread (Qt's own conversion would split it over a pool

@@ -48,6 +48,10 @@ void releaseFreeHeap();
 void watchWindowDestroyed(SqViewController_& controller);
 #endif
 
+// Gives the view's window the program's own icon where the view is the
+// top-level window (on Windows the host's window has it from its resources).
+void setWindowIcon(SqEngine_& engine);
+
 // Applies the application's wish that its window stay above all others to
 // the top-level window that holds the view.
 void keepAbove(SqEngine_& engine, bool above);

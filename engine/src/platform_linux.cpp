@@ -7,6 +7,7 @@
 #include "platform/shader_cache.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QStringList>
@@ -211,6 +212,17 @@ bool drawsFirstFrameUnseen() { return QQuickWindow::sceneGraphBackend() != QLati
 void releaseFreeHeap() { malloc_trim(0); }
 
 // The view is the top-level window; the window manager keeps it above.
+// The window list and task bar show it (_NET_WM_ICON): the sizes in the
+// asset folder's icons, from which the window manager takes what it needs.
+void setWindowIcon(SqEngine_& engine) {
+  if (!engine.view) return;
+  QIcon icon;
+  const QDir icons(engine.assetsPath + QStringLiteral("/icons"));
+  for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files))
+    icon.addFile(icons.filePath(file));
+  if (!icon.isNull()) engine.view->setIcon(icon);
+}
+
 void keepAbove(SqEngine_& engine, bool above) {
   if (engine.view) engine.view->setFlag(Qt::WindowStaysOnTopHint, above);
 }

@@ -102,6 +102,8 @@ bool drawsFirstFrameUnseen() { return false; }
 
 void releaseFreeHeap() {}
 
+void setWindowIcon(SqEngine_&) {}
+
 // The view is a child window: the host's top-level window is the one that
 // has to stay on top.
 void keepAbove(SqEngine_& engine, bool above) {

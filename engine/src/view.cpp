@@ -5,7 +5,6 @@
 #include "renderer_fallback.h"
 #include "start_failure.h"
 
-#include <QMetaProperty>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QScreen>
@@ -83,6 +82,7 @@ SqViewController_* createViewController(int width, int height, SqEngine_* engine
   const qreal scale = view->screen() != nullptr ? view->screen()->devicePixelRatio() : 1.0;
   view->resize(qMax(1, qRound(width / scale)), qMax(1, qRound(height / scale)));
   engine->view = view;
+  platform::setWindowIcon(*engine);
   engine->heapTrim.setSingleShot(true);
   engine->heapTrim.setInterval(1000);
   QObject::connect(&engine->heapTrim, &QTimer::timeout, [] { platform::releaseFreeHeap(); });

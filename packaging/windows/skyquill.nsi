@@ -160,4 +160,13 @@ Section "Uninstall"
   ; compiled shaders) goes too; the settings stay.
   RMDir /r "$LOCALAPPDATA\skyquill\cache"
   RMDir "$LOCALAPPDATA\skyquill"
+
+  ; The uninstaller runs from a copy of itself in a temporary folder, which
+  ; it cannot remove while it runs: a hidden command removes it once the
+  ; copy has ended (the pings to the loopback address only wait). It runs
+  ; outside that folder, which it could not remove from within.
+  ${If} $EXEDIR != $INSTDIR
+    SetOutPath "$TEMP"
+    ExecShell "" "$SYSDIR\cmd.exe" '/c for /l %i in (1,1,30) do (ping -n 2 127.0.0.1 >nul & rmdir /s /q "$EXEDIR" 2>nul & if not exist "$EXEDIR" exit)' SW_HIDE
+  ${EndIf}
 SectionEnd

@@ -22,22 +22,22 @@ constexpr int kLogicalHeight = 720;
 constexpr int kMinimumWidth = 420;
 constexpr int kMinimumHeight = 480;
 
-void showOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
+void ShowOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
 
 int signalPipe = -1;
 int instanceListener = -1;
 
-void closeOnSignal(void* view) {
-  drainTerminationSignals(signalPipe);
+void CloseOnSignal(void* view) {
+  DrainTerminationSignals(signalPipe);
   SqViewClose(static_cast<SqViewRef>(view));
 }
 
-void comeToFrontOnRequest(void* view) {
-  if (takeFrontRequests(instanceListener)) SqViewActivate(static_cast<SqViewRef>(view));
+void ComeToFrontOnRequest(void* view) {
+  if (TakeFrontRequests(instanceListener)) SqViewActivate(static_cast<SqViewRef>(view));
 }
 
 // The settings folder, for the lock that keeps a second program out.
-std::optional<std::filesystem::path> instanceFolder() {
+std::optional<std::filesystem::path> InstanceFolder() {
   try {
     return skyquill::platform::settingsFolder();
   } catch (const skyquill::platform::SettingsFolderError&) {
@@ -49,7 +49,7 @@ std::optional<std::filesystem::path> instanceFolder() {
 
 int main() {
   // From here a signal to end waits until the event loop closes the window.
-  signalPipe = catchTerminationSignals();
+  signalPipe = CatchTerminationSignals();
 
   const SqAppBundle bundle{"data/assets", "data/icudtl.dat", "data/app.so", ""};
 
@@ -58,8 +58,8 @@ int main() {
   // the application reads any setting. Asked once the display is known to
   // open, so that a start without one says so.
   if (engine != nullptr) {
-    if (const std::optional<std::filesystem::path> folder = instanceFolder()) {
-      const std::optional<FirstInstance> first = startAsFirstInstance(*folder);
+    if (const std::optional<std::filesystem::path> folder = InstanceFolder()) {
+      const std::optional<FirstInstance> first = StartAsFirstInstance(*folder);
       if (!first) {
         SqEngineSetEndsProcess(engine);
         SqEngineDestroy(engine);
@@ -84,17 +84,17 @@ int main() {
   SqViewRef view = SqViewControllerGetView(controller);
   SqViewSetMinimumSize(view, kMinimumWidth, kMinimumHeight);
   // Where the pilot left it, when a record of that is kept.
-  const std::optional<std::string> placementFile = keptPlacementFile();
-  if (placementFile) restoreKeptPlacement(view, *placementFile, kMinimumWidth, kMinimumHeight);
+  const std::optional<std::string> placementFile = KeptPlacementFile();
+  if (placementFile) RestoreKeptPlacement(view, *placementFile, kMinimumWidth, kMinimumHeight);
   SqViewSetTitle(view, "skyquill");
   // Hidden until the engine has drawn its first frame, then shown once.
-  SqEngineSetNextFrameCallback(engine, &showOnFirstFrame, view);
+  SqEngineSetNextFrameCallback(engine, &ShowOnFirstFrame, view);
   SqViewControllerForceRedraw(controller);
-  SqViewWatchReadable(view, signalPipe, &closeOnSignal, view);
-  SqViewWatchReadable(view, instanceListener, &comeToFrontOnRequest, view);
+  SqViewWatchReadable(view, signalPipe, &CloseOnSignal, view);
+  SqViewWatchReadable(view, instanceListener, &ComeToFrontOnRequest, view);
   SqRunEventLoop();
   // Kept at close only, never on a move.
-  if (placementFile) keepPlacement(view, *placementFile);
+  if (placementFile) KeepPlacement(view, *placementFile);
   // The application writes what it has pending as it is released.
   SqViewControllerDestroy(controller);
   // Everything of ours is written: the process ends now, without waiting

@@ -19,7 +19,7 @@ namespace {
 
 // The lock file's identity names the socket: every start that shares the
 // file shares the name, whatever path led it there.
-sockaddr_un socketAddress(const struct stat& lock, socklen_t& length) {
+sockaddr_un SocketAddress(const struct stat& lock, socklen_t& length) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   char name[96];
@@ -32,7 +32,7 @@ sockaddr_un socketAddress(const struct stat& lock, socklen_t& length) {
   return address;
 }
 
-int listenAt(const sockaddr_un& address, socklen_t length) {
+int ListenAt(const sockaddr_un& address, socklen_t length) {
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listener < 0) return -1;
   if (bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(listener, 8) != 0) {
@@ -44,7 +44,7 @@ int listenAt(const sockaddr_un& address, socklen_t length) {
 
 // The first start listens right after it took the lock; a later start that
 // comes in between waits for it.
-bool askToComeToFront(const sockaddr_un& address, socklen_t length) {
+bool AskToComeToFront(const sockaddr_un& address, socklen_t length) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   do {
     const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -60,7 +60,7 @@ bool askToComeToFront(const sockaddr_un& address, socklen_t length) {
 
 }  // namespace
 
-std::optional<FirstInstance> startAsFirstInstance(const std::filesystem::path& folder) {
+std::optional<FirstInstance> StartAsFirstInstance(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / "instance.lock";
   const int lock = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (lock < 0) return FirstInstance{};
@@ -70,19 +70,19 @@ std::optional<FirstInstance> startAsFirstInstance(const std::filesystem::path& f
     return FirstInstance{};
   }
   socklen_t length = 0;
-  const sockaddr_un address = socketAddress(info, length);
+  const sockaddr_un address = SocketAddress(info, length);
   if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
     const bool taken = errno == EWOULDBLOCK;
     close(lock);
     if (!taken) return FirstInstance{};
-    if (!askToComeToFront(address, length))
+    if (!AskToComeToFront(address, length))
       std::cerr << "Skyquill is already running, but its window could not be brought to the front." << std::endl;
     return std::nullopt;
   }
-  return FirstInstance{lock, listenAt(address, length)};
+  return FirstInstance{lock, ListenAt(address, length)};
 }
 
-bool takeFrontRequests(int listener) {
+bool TakeFrontRequests(int listener) {
   bool asked = false;
   for (;;) {
     const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

@@ -18,8 +18,8 @@ struct FirstInstance {
 // The first start, or nullopt for a later one, which has asked the first to
 // come to the front (or said why it could not). A lock that cannot be taken
 // at all (no folder, something else at its name) lets this start run too.
-std::optional<FirstInstance> startAsFirstInstance(const std::filesystem::path& folder);
+std::optional<FirstInstance> StartAsFirstInstance(const std::filesystem::path& folder);
 
 // Takes the later starts waiting on the listener; true when one of the
 // user's own asked for the window to come to the front.
-bool takeFrontRequests(int listener);
+bool TakeFrontRequests(int listener);

@@ -11,7 +11,7 @@ namespace {
 
 int writeEnd = -1;
 
-void onTerminationSignal(int) {
+void OnTerminationSignal(int) {
   // Only what is safe inside a handler: one write, errno left as it was.
   const int saved = errno;
   const char byte = 1;
@@ -21,19 +21,19 @@ void onTerminationSignal(int) {
 
 }  // namespace
 
-int catchTerminationSignals() {
+int CatchTerminationSignals() {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   writeEnd = ends[1];
   struct sigaction action {};
-  action.sa_handler = &onTerminationSignal;
+  action.sa_handler = &OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
   return ends[0];
 }
 
-void drainTerminationSignals(int fd) {
+void DrainTerminationSignals(int fd) {
   char bytes[64];
   while (read(fd, bytes, sizeof bytes) > 0) {
   }

@@ -8,7 +8,7 @@
 // Installs the handlers; from then on a signal waits in the pipe until the
 // event loop reads it. Returns the end to watch, or -1 when no pipe could be
 // made (the signals then keep their default action).
-int catchTerminationSignals();
+int CatchTerminationSignals();
 
 // Empties the pipe once it is readable.
-void drainTerminationSignals(int fd);
+void DrainTerminationSignals(int fd);

@@ -14,13 +14,13 @@ constexpr int kLogicalDpi = 96;
 
 }  // namespace
 
-std::optional<std::string> keptPlacementFile() {
+std::optional<std::string> KeptPlacementFile() {
   const std::optional<std::filesystem::path> file = skyquill::host::KeptPlacementFile();
   if (!file) return std::nullopt;
   return file->string();
 }
 
-void restoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWidth, int minimumHeight) {
+void RestoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWidth, int minimumHeight) {
   const std::optional<KeptPlacement> kept = skyquill::host::ReadKeptPlacementFile(file);
   if (!kept) return;
   std::vector<SqBox> screens(static_cast<size_t>(SqScreenWorkAreas(nullptr, 0)));
@@ -41,7 +41,7 @@ void restoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWi
   SqViewSetPlacement(view, &box, kept->maximized);
 }
 
-void keepPlacement(SqViewRef view, const std::string& file) {
+void KeepPlacement(SqViewRef view, const std::string& file) {
   SqBox normal{};
   bool maximized = false;
   if (!SqViewGetPlacement(view, &normal, &maximized)) return;

@@ -11,13 +11,13 @@
 
 // window.json in the settings folder ($XDG_CONFIG_HOME/skyquill, ~/.config
 // when unset); nullopt when there is none.
-std::optional<std::string> keptPlacementFile();
+std::optional<std::string> KeptPlacementFile();
 
 // Opens the hidden view as the record says it was left, at a size that fits
 // its screen's work area and no smaller than the minimum (logical units); a
 // box whose title bar would be out of reach opens fully inside the work
 // area. Nothing changes without a usable record.
-void restoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWidth, int minimumHeight);
+void RestoreKeptPlacement(SqViewRef view, const std::string& file, int minimumWidth, int minimumHeight);
 
 // Replaces the record whole (a new temporary renamed over it).
-void keepPlacement(SqViewRef view, const std::string& file);
+void KeepPlacement(SqViewRef view, const std::string& file);

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app_bundle.h"
+#include "console_close.h"
 #include "debug_console.h"
 #include "host_window.h"
+#include "single_instance.h"
 #include "start_failure.h"
 #include "window_placement.h"
 
@@ -32,6 +34,13 @@ int RunHost(const wchar_t* engineLibrary) {
     OpenDebugConsole();
   }
 
+  // A later start brings the running window to the front and ends.
+  const InstanceLock instance;
+  if (!instance.IsFirst()) {
+    AskRunningWindowToComeToFront(5000);
+    return 0;
+  }
+
   if (engineLibrary != nullptr && !LoadEngineLibrary(engineLibrary)) {
     return 1;
   }
@@ -52,6 +61,7 @@ int RunHost(const wchar_t* engineLibrary) {
     return 1;
   }
   window.SetQuitWhenClosed(true);
+  const ConsoleCloseHandler consoleClose(window.GetHandle());
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0)) {

@@ -2,9 +2,25 @@
 
 #include <iostream>
 
+#include "single_instance.h"
 #include "window_placement.h"
 
 namespace {
+
+COLORREF ColourFromRgb(uint32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+// The client area the window has once maximized on its monitor: the work
+// area less the title bar (the borders lie beyond the work area).
+SIZE MaximizedClientSize(HWND hwnd) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+  const RECT& work = monitor.rcWork;
+  return SIZE{work.right - work.left, (work.bottom - work.top) + frame.top + frame.bottom};
+}
 
 void ShowOnFirstFrame(void* userData) { static_cast<HostWindow*>(userData)->ShowAsLeft(); }
 
@@ -25,6 +41,9 @@ HostWindow::~HostWindow() {
   }
   engine_ = nullptr;
   viewController_.reset();
+  if (pageBrush_ != nullptr) {
+    DeleteObject(pageBrush_);
+  }
 }
 
 void HostWindow::KeepPlacementIn(const std::wstring& file) { placementFile_ = file; }
@@ -61,10 +80,16 @@ bool HostWindow::OnWindowCreated() {
     }
   }
 
-  // Physical pixels: the window is already scaled to the monitor's DPI.
+  // Physical pixels: the window is already scaled to the monitor's DPI. A
+  // window that opens maximized has its view made at that size.
   const RECT frame = GetClientBounds();
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  if (showMaximized_) {
+    const SIZE maximized = MaximizedClientSize(GetHandle());
+    width = maximized.cx;
+    height = maximized.cy;
+  }
 
   SqAppBundle engineBundle{};
   engineBundle.assetsPath = bundle_.assetsPath.c_str();
@@ -84,7 +109,19 @@ bool HostWindow::OnWindowCreated() {
     return false;
   }
 
-  AttachContent(SqViewGetHwnd(SqViewControllerGetView(viewController_.get())));
+  // The process ends as soon as the view is released (win_main.cpp).
+  SqEngineSetEndsProcess(engine_);
+  const HWND content = SqViewGetHwnd(SqViewControllerGetView(viewController_.get()));
+  AttachContent(content);
+  // Laid out at once at the size it is shown at: no second layout when the
+  // window opens maximized.
+  if (showMaximized_) {
+    MoveWindow(content, 0, 0, width, height, FALSE);
+  }
+  if (pageBrush_ != nullptr) {
+    DeleteObject(pageBrush_);
+  }
+  pageBrush_ = CreateSolidBrush(ColourFromRgb(SqViewControllerGetPageColour(viewController_.get())));
 
   SqEngineSetKeepAboveCallback(engine_, KeepAbove, this);
   SqEngineSetNextFrameCallback(engine_, ShowOnFirstFrame, this);
@@ -119,6 +156,31 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     }
   }
 
+  // A logoff or shutdown ends the process soon after WM_ENDSESSION returns:
+  // the window closes as its close button does, writing what is pending,
+  // before it returns. WM_QUERYENDSESSION lets the session end.
+  if (message == WM_QUERYENDSESSION) {
+    return TRUE;
+  }
+  if (message == WM_ENDSESSION) {
+    if (wparam != FALSE) {
+      DestroyWindow(hwnd);
+    }
+    return 0;
+  }
+
+  // A later start asks for the window; it opens in front anyway when it is
+  // not yet shown.
+  if (message == ComeToFrontMessage()) {
+    if (IsWindowVisible(hwnd)) {
+      if (IsIconic(hwnd)) {
+        ShowWindow(hwnd, SW_RESTORE);
+      }
+      SetForegroundWindow(hwnd);
+    }
+    return 0;
+  }
+
   if (message == WM_GETMINMAXINFO) {
     const UINT dpi = SqGetDpiForMonitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
     RECT frame{0, 0, MulDiv(kMinimumClientWidth, static_cast<int>(dpi), 96),
@@ -129,6 +191,15 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     limits->ptMinTrackSize.x = frame.right - frame.left;
     limits->ptMinTrackSize.y = frame.bottom - frame.top;
     return 0;
+  }
+
+  // Until the first frame covers it, the client area shows the page's
+  // colour in the theme it opens in, never black.
+  if (message == WM_ERASEBKGND && pageBrush_ != nullptr) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(reinterpret_cast<HDC>(wparam), &client, pageBrush_);
+    return 1;
   }
 
   if (message == WM_FONTCHANGE && viewController_) {

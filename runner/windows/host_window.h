@@ -60,4 +60,6 @@ class HostWindow : public Win32Window {
   bool showMaximized_ = false;
   bool shown_ = false;
   std::string startFailure_;
+  // The page's colour, for the client area before the first frame.
+  HBRUSH pageBrush_ = nullptr;
 };

@@ -10,7 +10,6 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <set>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 
 #include <cstdint>
+#include <cwchar>
 
 #include "skyquill/engine.h"
 
@@ -163,7 +164,11 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
     }
 
     case WM_SIZE: {
-      // Minimising too: the client area is then empty and so is the content.
+      // A minimised window's client area is empty: the content keeps its
+      // size, so that it is not laid out again for nothing, twice.
+      if (wparam == SIZE_MINIMIZED) {
+        return 0;
+      }
       const RECT frame = GetClientBounds();
       if (childContent_ != nullptr) {
         MoveWindow(childContent_, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
@@ -182,6 +187,13 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
     case WM_DWMCOLORIZATIONCOLORCHANGED:
       ApplyTitleBarTheme(hwnd);
       return 0;
+
+    case WM_SETTINGCHANGE:
+      // Sent when the user switches between the light and the dark mode.
+      if (lparam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lparam), L"ImmersiveColorSet") == 0) {
+        ApplyTitleBarTheme(hwnd);
+      }
+      break;
   }
   return win32_seams::defaultWindowProcedure(hwnd, message, wparam, lparam);
 }

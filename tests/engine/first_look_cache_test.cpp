@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -300,6 +302,26 @@ TEST_F(FirstLookCache, SpoiltFramesAreRefused) {
     store(kept, frame(Qt::darkGreen));  // replaced by the next start
     EXPECT_EQ(readFile(kept.file), good);
   }
+}
+
+// The same pixels at another scale are another look (text, lines and the
+// layout are drawn for the scale): a frame kept at one scale is never shown
+// at another. The suite runs on two screens, at scales 1 and 2.
+TEST_F(FirstLookCache, FrameKeptAtOneScaleIsNotShownAtAnother) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2) << "run through CTest, on the two screens of two_screens.json";
+  QQuickWindow scaled;
+  scaled.setScreen(screens[1]);
+  scaled.resize(window_.size() / 2);
+  ASSERT_EQ(scaled.devicePixelRatio(), 2.0);
+  ASSERT_EQ(scaled.size() * scaled.devicePixelRatio(), pixelSize()) << "the same pixels";
+  const FirstLookSlot atTwo = firstLookSlot(scaled, QStringLiteral("/opt/one"), {identity_}, "light");
+  EXPECT_NE(atTwo.key, slot().key);
+  store(slot(), frame(Qt::white));
+  EXPECT_TRUE(loadFirstLook(atTwo, pixelSize()).isNull());
+  store(atTwo, frame(Qt::darkBlue));
+  EXPECT_EQ(loadFirstLook(atTwo, pixelSize()), frame(Qt::darkBlue));
+  EXPECT_TRUE(loadFirstLook(slot(), pixelSize()).isNull()) << "the frame at scale 2 shown at scale 1";
 }
 
 // What else may lie at the frame's name is in tests/platform (every file

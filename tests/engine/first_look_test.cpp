@@ -61,12 +61,13 @@ QProcessEnvironment hostEnvironment(const QString& display, const QString& confi
     environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QString::fromUtf8(renderer));
   else
     environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
-  // Under the sanitizers the timed host runs with quick stack unwinding and
-  // no leak report: slow unwinding on every allocation would swamp the
-  // timings, and the in-process engine tests check the same code for leaks.
+  // Under the sanitizers the host runs with quick stack unwinding: slow
+  // unwinding on every allocation would make each start take seconds. An
+  // error report makes it exit non-zero (watchHost); no leak check runs in
+  // it, as it ends with _Exit.
   if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                           QStringLiteral(":fast_unwind_on_malloc=1:detect_leaks=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=1"));
   return environment;
 }
 
@@ -80,8 +81,13 @@ QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, co
   watch.setProcessEnvironment(environment);
   watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QStringList command = wrapper;
-  command << QStringLiteral(SKYQUILL_FRAME_WATCH) << QStringLiteral("--stop-after-ms") << QStringLiteral("2500")
-          << QStringLiteral("--probe") << QString::fromLatin1(probe) << QStringLiteral("--")
+  // A start that draws is closed as soon as its content holds still, as a
+  // pilot closes the window (the engine finishes keeping its frame first);
+  // one that is to draw nothing is ended a while after its window appears.
+  command << QStringLiteral(SKYQUILL_FRAME_WATCH) << QStringLiteral("--stop-after-ms")
+          << (expectDrawn ? QStringLiteral("20000") : QStringLiteral("2500"));
+  if (expectDrawn) command << QStringLiteral("--close-when-settled");
+  command << QStringLiteral("--probe") << QString::fromLatin1(probe) << QStringLiteral("--")
           << QStringLiteral(SKYQUILL_HOST_PROGRAM);
   watch.start(command.takeFirst(), command);
   QMultiMap<QString, QString> seen;
@@ -91,12 +97,19 @@ QMultiMap<QString, QString> watchHost(const QProcessEnvironment& environment, co
     watch.waitForFinished();
   }
   const QByteArray output = watch.readAllStandardOutput();
+  // The placement kept at the close is dropped: every start here opens at
+  // the default size, the one its frame is kept for.
+  QFile::remove(environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/skyquill/window.json"));
   // What the watch saw, for a start that went wrong.
   if (!finished || (expectDrawn && !output.contains("painted_ms=")))
     ADD_FAILURE() << (finished ? "" : "the watch did not end within 30 s; ") << "exit " << watch.exitCode()
                   << ", it saw:\n"
                   << output.toStdString();
   if (!finished) return seen;
+  // Closed as a pilot closes it, or ended as a window manager ends it, the
+  // host exits 0; under the sanitizers an error report would not.
+  if (!output.contains("\nexit=0\n"))
+    ADD_FAILURE() << "the host did not exit 0; the watch saw:\n" << output.toStdString();
   const QList<QByteArray> lines = output.split('\n');
   for (const QByteArray& line : lines)
     for (const QByteArray& pair : line.split(' '))
@@ -275,6 +288,35 @@ TEST(HostOnAFullDisk, AnOpenGlStartStillDraws) {
                 {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                  fillTheDisk, cacheHome.path()});
   expectDrawnFromTheMapOn(seen, kLightTopBar);
+}
+
+// A stored SimBrief pilot ID shows on the first screen: no frame of it is
+// kept, and the frame kept before it was stored goes, so that an ID never
+// stays in the cache folder once erased. Without the ID frames are kept
+// again.
+TEST(HostFirstLookCache, NoFrameOfAStoredPilotIdIsKept) {
+  XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb could not be started to run the host on";
+  QTemporaryDir configHome;
+  QTemporaryDir cacheHome;
+  ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("skyquill")));
+  const QProcessEnvironment environment =
+      hostEnvironment(server.display(), configHome.path(), cacheHome.path(), "software");
+  const auto storeSettings = [&](const QByteArray& content) {
+    QFile file(configHome.filePath(QStringLiteral("skyquill/settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  };
+  watchHost(environment);
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 1);
+  storeSettings(R"({"sq.pref.simbrief_id":"424242"})");
+  for (int start = 0; start < 2; ++start) {
+    expectDrawnFromTheMapOn(watchHost(environment), kLightTopBar);
+    EXPECT_EQ(keptFirstLooks(cacheHome.path()), QStringList()) << "start " << start;
+  }
+  storeSettings("{}");
+  watchHost(environment);
+  EXPECT_EQ(keptFirstLooks(cacheHome.path()).size(), 1);
 }
 
 // The stored theme changed since the frame was kept (the pilot toggled it

@@ -51,6 +51,21 @@ class Processes:
         self.started.append(process)
         return process
 
+    @staticmethod
+    def group_gone(group):
+        """No process of the group runs any more (zombies aside)."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[2]) == group and fields[0] != "Z":
+                return False
+        return True
+
     def stop_all(self):
         for process in reversed(self.started):
             try:
@@ -60,25 +75,28 @@ class Processes:
             try:
                 process.wait(timeout=5)
             except subprocess.TimeoutExpired:
+                pass
+            # What the process started, too (the registry daemon that the
+            # AT-SPI bus starts outlives its parent).
+            if not wait_for(lambda: self.group_gone(process.pid), 3):
                 os.killpg(process.pid, signal.SIGKILL)
+            if process.poll() is None:
                 process.wait()
         self.started.clear()
 
 
 class SimbriefPeer(http.server.BaseHTTPRequestHandler):
     """The flight-plan fetcher on loopback: pilot 1 has a plan, every other
-    pilot gets SimBrief's error answer."""
+    pilot gets an answer that holds none, which the import reports."""
 
     def do_GET(self):
         query = urllib.parse.parse_qs(urllib.parse.urlparse(self.path).query)
         if query.get("userid") == ["1"]:
-            status = 200
             body = {"general": {"route": "KEPEK1A KEPEK Y163 NATOR"}, "destination": {"icao_code": "EDDF"}}
         else:
-            status = 400
             body = {"fetch": {"status": "Error: Unknown UserID"}}
         data = json.dumps(body).encode()
-        self.send_response(status)
+        self.send_response(200)
         self.send_header("Content-Type", "application/json; charset=utf-8")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
@@ -209,16 +227,17 @@ class Program:
     def type(self, text):
         self.desktop.run(["xdotool", "type", "--delay", "120", text])
 
-    def tab_to(self, name, backwards=False, most=24):
-        """Tabs on until Orca speaks `name`; returns what it spoke for that stop
-        (empty when the name was never reached)."""
+    def tab_to(self, name, backwards=False, most=24, unless=None):
+        """Tabs on until Orca speaks `name` (and not `unless`); returns what it
+        spoke for that stop (empty when the name was never reached)."""
         for _ in range(most):
             mark = self.desktop.mark()
             self.keys("shift+Tab" if backwards else "Tab")
             spoken = self.desktop.wait_spoken(mark, lambda text: True, 3)
             wait_for(lambda: False, 0.3)  # what the stop speaks after its name
             stop = " ".join(self.desktop.spoken_since(mark))
-            if name in stop:
+            print("     Tab: %r" % stop, flush=True)
+            if name in stop and not (unless and unless in stop):
                 return stop
             if not spoken:
                 break
@@ -232,6 +251,7 @@ def speech_after(program, action, expected, seconds=8):
     desktop = program.desktop
     mark = desktop.mark()
     action()
+    print("     then: %r" % " ".join(desktop.spoken_since(mark)), flush=True)
     wait_for(lambda: all(text in " ".join(desktop.spoken_since(mark)) for text in wanted), seconds)
     return " ".join(desktop.spoken_since(mark))
 
@@ -252,42 +272,91 @@ def word_queries_answer(desktop, field_name):
 
 
 def walkthrough(desktop, processes, peer_url):
+    # The expected-clearance screen: named, the focus in its first field.
+    mark = desktop.mark()
     program = Program(desktop, processes, peer_url)
+    desktop.wait_spoken(mark, lambda text: "Clearance Limit" in text, 10)
+    spoken = " ".join(desktop.spoken_since(mark))
+    spoke("the program starts", spoken, ["Expected clearance screen", "Clearance Limit"])
+    program.type("EDDF")
 
-    # The expected-clearance screen.
-    stop = program.tab_to("SimBrief Pilot ID")
+    # The import: its error and its success spoken.
+    stop = program.tab_to("SimBrief Pilot ID", backwards=True)
     check(bool(stop), "the pilot ID field is reached by Tab (%r)" % stop)
     program.type("2")
     stop = program.tab_to("Load SimBrief Data")
     check(bool(stop), "the import button is reached by Tab (%r)" % stop)
+    spoken = speech_after(program, lambda: program.keys("space"), "Fehler beim Laden der SimBrief Daten")
+    spoke("a failed import", spoken, "Fehler beim Laden der SimBrief Daten")
     stop = program.tab_to("Save SimBrief ID", backwards=True)
     spoke("the tick box", stop, ["Save SimBrief ID", "not checked"])
-    spoken = speech_after(program, lambda: program.keys("space"), "checked")
-    spoke("the tick box ticked", spoken, "checked")
+    stop = program.tab_to("SimBrief Pilot ID", backwards=True)
+    program.keys("BackSpace")
+    program.type("1")
+    program.tab_to("Load SimBrief Data")
+    spoken = speech_after(program, lambda: program.keys("space"), "SimBrief Daten erfolgreich geladen")
+    spoke("a successful import", spoken, "SimBrief Daten erfolgreich geladen")
 
+    # Filled fields: label and value.
     stop = program.tab_to("Clearance Limit")
-    check(bool(stop), "Clearance Limit is reached by Tab (%r)" % stop)
-    program.type("EDDF")
+    spoke("Tab into the imported Clearance Limit", stop, ["Clearance Limit", "EDDF"])
     stop = program.tab_to("Route/Sid")
-    program.type("KEPEK1A")
-    stop = program.tab_to("Altitude")
+    spoke("Tab into the imported Route/Sid", stop, ["Route/Sid", "KEPEK1A"])
+    program.tab_to("Altitude")
     program.type("5000")
-    stop = program.tab_to("Departure Frequency")
+    program.tab_to("Departure Frequency")
     program.type("11850")
+    stop = program.tab_to("Altitude", backwards=True)
+    spoke("Tab back into Altitude", stop, ["Altitude", "5000"])
 
+    # The two toggles of the top bar, their state and its change spoken.
     stop = program.tab_to("Keep on top")
-    check(bool(stop), "Keep on top is reached by Tab (%r)" % stop)
-    stop = program.tab_to("theme")
-    check(bool(stop), "the theme button is reached by Tab (%r)" % stop)
+    spoke("Keep on top", stop, ["Keep on top", "not checked"])
+    spoken = speech_after(program, lambda: program.keys("space"), "checked")
+    spoke("Keep on top pressed", spoken, "checked")
+    stop = program.tab_to("Dark theme")
+    spoke("the theme toggle", stop, ["Dark theme", "not checked"])
+    spoken = speech_after(program, lambda: program.keys("space"), "checked")
+    spoke("the theme toggled", spoken, "checked")
 
-    stop = program.tab_to("Next")
-    check(bool(stop), "Next is reached by Tab (%r)" % stop)
-    program.keys("space")
-
-    # The listening screen.
-    stop = program.tab_to("Route")
-    check(bool(stop), "the listening screen's Route is reached by Tab (%r)" % stop)
+    # The listening screen: named, the focus in its first field.
+    program.tab_to("Next")
+    spoken = speech_after(program, lambda: program.keys("space"), ["Listening screen", "Clearance Limit"])
+    spoke("Next", spoken, ["Listening screen", "Clearance Limit"])
+    for name, value in (("Expected Frequency", "118.50"), ("Expected Altitude", "5000"),
+                        ("Expected Route", "KEPEK1A"), ("Expected Clearance Limit", "EDDF")):
+        stop = program.tab_to(name, backwards=True)
+        spoke("the expected value " + name, stop, [name, value])
+    stop = program.tab_to("Use expected KEPEK1A for Route")
+    spoke("the Route copy button", stop, "Use expected KEPEK1A for Route")
+    spoken = speech_after(program, lambda: program.keys("space"), "Route set to KEPEK1A")
+    spoke("the Route copied", spoken, "Route set to KEPEK1A")
+    program.type("5000")
+    stop = program.tab_to("Route", backwards=True)
+    spoke("keys on the copy button typed nothing into Route", stop, "KEPEK1A")
+    check("5000" not in stop, "Route holds no 5000 (%r)" % stop)
     check(word_queries_answer(desktop, "Route"), "word queries at the end of a field's text are answered")
+
+    stop = program.tab_to("Transponder")
+    spoken = speech_after(program, lambda: program.type("1289"), "9 not accepted")
+    spoke("squawk 1289 typed", spoken, ["8 not accepted", "9 not accepted"])
+    stop = program.tab_to("Altitude text", backwards=True, unless="push button")
+    program.type("5000")
+    spoken = speech_after(program, lambda: program.keys("Tab"), "Altitude completed to 5000 ft")
+    spoke("the altitude left", spoken, "Altitude completed to 5000 ft")
+
+    # The summary: named, every item reached by Tab with label and value.
+    program.tab_to("Proceed to Readback page")
+    spoken = speech_after(program, lambda: program.keys("space"), ["Summary screen", "Clearance Limit EDDF"])
+    spoke("Proceed", spoken, ["Summary screen", "Clearance Limit EDDF"])
+    for item in ("Route KEPEK1A", "Altitude 5000 ft", "Frequency 118.50", "Transponder (Squawk) 12"):
+        stop = program.tab_to(item)
+        spoke("the summary item " + item, stop, item)
+
+    # Home: a fresh expected-clearance screen, named, the focus in its first field.
+    program.tab_to("Home")
+    spoken = speech_after(program, lambda: program.keys("space"), ["Expected clearance screen", "Clearance Limit"])
+    spoke("Home", spoken, ["Expected clearance screen", "Clearance Limit"])
     check(program.process.poll() is None, "the program still runs")
 
 

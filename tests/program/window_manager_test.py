@@ -308,6 +308,29 @@ def placement(display, config, cache):
         program.close()
 
 
+def icon_and_closing_keys(display, config, cache):
+    """The window carries the program's icon for the window list, and Ctrl+W
+    and Ctrl+Q close it as the close button does: the placement and a theme
+    toggle still pending (written 400 ms after it) are written."""
+    settings = os.path.join(config, "skyquill", "settings.json")
+    stored = lambda text: os.path.exists(settings) and text in open(settings).read()
+    record = os.path.join(config, "skyquill", "window.json")
+    for key, dark in [("ctrl+w", "true"), ("ctrl+q", "false")]:
+        if os.path.exists(record):
+            os.remove(record)
+        program = Program(display, config, cache)
+        icons = display.run(["xprop", "-id", program.window, "_NET_WM_ICON"])
+        check("Icon (48 x 48)" in icons and "Icon (128 x 128)" in icons,
+              "the window's icon (_NET_WM_ICON) in 48 and 128 px: %r" % icons[:60])
+        # The theme button, at the top bar's right end.
+        width, _ = program.size()
+        program.click(width - 24, 28)
+        display.run(["xdotool", "key", "--window", program.window, key])
+        check(program.process.wait(timeout=20) == 0, "%s: closed, exit code 0" % key)
+        check(os.path.exists(record), "%s: the placement is kept" % key)
+        check(stored('"sq.pref.isDarkMode":%s' % dark), "%s: the toggle just before is written" % key)
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         config, cache = os.path.join(work, "config"), os.path.join(work, "cache")
@@ -320,6 +343,8 @@ def main():
             placement(display, config, cache)
             first_start(display, config, cache)
             harmful_records(display, config, cache)
+            # Folders of its own: its theme toggles leave the others' alone.
+            icon_and_closing_keys(display, os.path.join(work, "keys-config"), os.path.join(work, "keys-cache"))
         finally:
             display.stop()
     if failures:

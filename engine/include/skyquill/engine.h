@@ -193,7 +193,10 @@ typedef struct SqAppLaunch {
   // - a text property "firstLookKey" names what its first frame's look
   //   depends on besides the program's files and Qt's settings (a stored
   //   theme, say): a first frame kept from an earlier start is shown only
-  //   for the same key;
+  //   for the same key, and one drawn now is kept only when the key is still
+  //   the same once it is drawn; an empty key says that no kept frame may
+  //   show this start's look (it shows the user's own text, say): none is
+  //   shown or kept, and one kept before is removed;
   // - a bool property "keepAbove" asks that the window stay above all other
   //   windows while it holds: from the first showing when it holds as the
   //   root is made, and on every change. The engine applies it to the

@@ -148,6 +148,37 @@ TEST_F(AppRoot, ClearingTheBoxErasesTheRememberedId) {
   EXPECT_EQ(app_->text("simbriefIdField"), "");
 }
 
+// The key under which the engine keeps the first frame covers all the first
+// screen shows of the stored choices, and is empty (no frame is kept) when
+// the first screen shows the pilot's own text.
+TEST_F(AppRoot, FirstLookKeyCoversWhatTheFirstScreenShows) {
+  const struct {
+    const char* file;
+    const char* key;
+  } cases[] = {
+      {"", "light"},
+      {R"({"sq.pref.isDarkMode":true})", "dark"},
+      {R"({"sq.pref.keepOnTop":true})", "light pinned"},
+      {R"({"sq.pref.isDarkMode":true,"sq.pref.keepOnTop":true})", "dark pinned"},
+      {R"({"sq.pref.simbrief_id":"424242"})", ""},
+      {R"({"sq.pref.isDarkMode":true,"sq.pref.simbrief_id":""})", ""},
+  };
+  const auto key = [&] { return app_->root()->property("firstLookKey").toString().toStdString(); };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.file);
+    settings_.write(row.file);
+    start();
+    EXPECT_EQ(key(), row.key);
+  }
+  // A change of what it covers changes it.
+  settings_.write("");
+  start();
+  app_->click("keepOnTopButton");
+  EXPECT_EQ(key(), "light pinned");
+  app_->click("themeButton");
+  EXPECT_EQ(key(), "dark pinned");
+}
+
 // The pin in the top bar, beside the theme button: filled while the window
 // is kept on top, outlined while not.
 class KeepOnTop : public AppRoot {

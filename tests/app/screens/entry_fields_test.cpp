@@ -411,11 +411,22 @@ class FieldMenu : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { useFreshSettingsFolder(); }
 
+  // A point of the field's text, between its characters at the index (the
+  // field's rectangle of a position leaves out its padding).
+  static QPointF pointAt(QQuickItem* field, int index) {
+    QRectF rect;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, rect), Q_ARG(int, index));
+    const QPointF padding(field->property("leftPadding").toReal(), field->property("topPadding").toReal());
+    return field->mapToScene(rect.center() + padding);
+  }
+  // Right-clicks in the selection, or at a third of the field without one.
   QObject* openMenu(const char* field) {
     QQuickItem* item = app_.item(field);
     app_.scrollIntoSight(item);
-    QTest::mouseClick(&app_.window(), Qt::RightButton, Qt::NoModifier,
-                      item->mapToScene(QPointF(item->width() / 3, item->height() / 2)).toPoint());
+    const int start = item->property("selectionStart").toInt(), end = item->property("selectionEnd").toInt();
+    const QPointF at = start < end ? (pointAt(item, start) + pointAt(item, end)) / 2
+                                   : item->mapToScene(QPointF(item->width() / 3, item->height() / 2));
+    QTest::mouseClick(&app_.window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
     app_.settle();
     QObject* menu = item->findChild<QObject*>(QStringLiteral("textFieldMenu"));
     EXPECT_TRUE(menu && QTest::qWaitFor([menu] { return menu->property("opened").toBool(); })) << field;
@@ -484,6 +495,87 @@ TEST_F(FieldMenu, OffersTheDesktopEntriesAndItsEditsPassTheRules) {
   app_.click("skipToEndButton");
   EXPECT_EQ(app_.text("summaryClearanceLimitValue"), "ABC DEF1");
   EXPECT_EQ(app_.text("summaryFrequencyValue"), "185.0");
+}
+
+// Escape, or a press beside the menu, closes it; the field keeps the focus
+// and its selection through both.
+TEST_F(FieldMenu, EscapeOrAPressBesideClosesIt) {
+  app_.typeInto("routeField", "KEPEK1A");
+  app_.pressKey(Qt::Key_Left, Qt::ShiftModifier);
+  QQuickItem* field = app_.item("routeField");
+  for (const bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "a press beside it");
+    QObject* menu = openMenu("routeField");
+    ASSERT_NE(menu, nullptr);
+    if (byEscape)
+      app_.pressKey(Qt::Key_Escape);
+    else
+      QTest::mouseClick(&app_.window(), Qt::LeftButton, Qt::NoModifier, field->mapToScene(QPointF(4, 4)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }));
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("selectedText").toString(), "A");
+    EXPECT_EQ(app_.text("routeField"), "KEPEK1A");
+  }
+}
+
+// A right-click in the selection keeps it for the menu's entries; one beside
+// it moves the caret there, as desktop editors do. Shift+F10 and the menu key
+// open the menu at the caret, and the arrow keys and Enter choose an entry.
+TEST_F(FieldMenu, KeepsTheSelectionAndOpensFromTheKeyboard) {
+  app_.typeInto("routeField", "KEPEK1A");
+  QQuickItem* field = app_.item("routeField");
+  for (int i = 0; i < 3; ++i) app_.pressKey(Qt::Key_Left, Qt::ShiftModifier);
+  QObject* menu = openMenu("routeField");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(field->property("selectedText").toString(), "K1A");
+  EXPECT_TRUE(entry(menu, "Cut")->isEnabled());
+  app_.pressKey(Qt::Key_Escape);
+
+  QTest::mouseClick(&app_.window(), Qt::RightButton, Qt::NoModifier, pointAt(field, 1).toPoint());
+  app_.settle();
+  EXPECT_TRUE(menu->property("opened").toBool());
+  EXPECT_EQ(field->property("selectedText").toString(), "");
+  EXPECT_EQ(field->property("cursorPosition").toInt(), 1);
+  EXPECT_FALSE(entry(menu, "Cut")->isEnabled());
+  app_.pressKey(Qt::Key_Escape);
+
+  struct OpeningKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const OpeningKey& opening :
+       {OpeningKey{Qt::Key_F10, Qt::ShiftModifier}, OpeningKey{Qt::Key_Menu, Qt::NoModifier}}) {
+    SCOPED_TRACE(QKeySequence(opening.key | opening.modifiers).toString().toStdString());
+    app_.typeInto("routeField", "");
+    app_.pressKey(Qt::Key_A, Qt::ControlModifier);
+    app_.pressKey(opening.key, opening.modifiers);
+    ASSERT_TRUE(menu->property("opened").toBool());
+    EXPECT_TRUE(field->hasActiveFocus());
+    // At the caret, which stands at the end of the selected text: beside
+    // its line, above or below it, not over it.
+    const QPointF caret = pointAt(field, field->property("cursorPosition").toInt());
+    QQuickItem* undo = entry(menu, "Undo");
+    const QRectF box = undo->parentItem()->parentItem()->mapRectToScene(
+        QRectF(0, 0, undo->parentItem()->parentItem()->width(), undo->parentItem()->parentItem()->height()));
+    EXPECT_NEAR(box.left(), caret.x(), 24);
+    EXPECT_TRUE((box.top() > caret.y() + 8 && box.top() < caret.y() + 48) ||
+                (box.bottom() < caret.y() - 8 && box.bottom() > caret.y() - 48))
+        << "menu " << box.top() << " to " << box.bottom() << ", caret at " << caret.y();
+    // The first entry that can be chosen, then Down to the next one.
+    EXPECT_TRUE(undo->property("chosen").toBool());
+    app_.pressKey(Qt::Key_Down);
+    if (entry(menu, "Redo")->isEnabled()) {
+      EXPECT_TRUE(entry(menu, "Redo")->property("chosen").toBool());
+      app_.pressKey(Qt::Key_Down);
+    }
+    EXPECT_TRUE(entry(menu, "Cut")->property("chosen").toBool());
+    app_.pressKey(Qt::Key_Return);
+    EXPECT_FALSE(menu->property("opened").toBool());
+    EXPECT_EQ(app_.text("routeField"), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "KEPEK1A");
+    app_.pressKey(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(app_.text("routeField"), "KEPEK1A");
+  }
 }
 
 TEST_F(FieldMenu, AMenuOnTheAltitudeIsNoLeavingOfTheField) {

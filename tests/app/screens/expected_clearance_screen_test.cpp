@@ -206,7 +206,7 @@ TEST_F(ExpectedClearanceScreen, EveryControlHasAnAccessibleName) {
                                                           {"loadSimbriefButton", "Load SimBrief Data"},
                                                           {"nextButton", "Next"},
                                                           {"skipToEndButton", "Skip to end"},
-                                                          {"themeButton", "Light theme"}};
+                                                          {"themeButton", "Dark theme"}};
   for (const auto& [objectName, accessibleName] : controls) {
     QQuickItem* control = app_.item(objectName);
     ASSERT_NE(control, nullptr) << objectName;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTest>
@@ -120,11 +122,11 @@ TEST_F(ListeningScreen, TabAndBacktabMoveBetweenTheActualFieldsAndTheirCopyButto
   EXPECT_TRUE(app_.item("actualRoute")->hasActiveFocus());
 }
 
-TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedOrShownAsEditable) {
-  const std::pair<const char*, const char*> values[] = {{"expectedClearanceLimit", "Clearance Limit: EDDM"},
-                                                        {"expectedRoute", "Route: KEPEK1A"},
-                                                        {"expectedAltitude", "Altitude: 5000"},
-                                                        {"expectedFrequency", "Frequency: 118.50"}};
+TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedByAClickOrShownAsEditable) {
+  const std::pair<const char*, const char*> values[] = {{"expectedClearanceLimit", "Expected Clearance Limit EDDM"},
+                                                        {"expectedRoute", "Expected Route KEPEK1A"},
+                                                        {"expectedAltitude", "Expected Altitude 5000"},
+                                                        {"expectedFrequency", "Expected Frequency 118.50"}};
   for (const auto& [objectName, name] : values) {
     QQuickItem* field = app_.item(objectName);
     ASSERT_NE(field, nullptr) << objectName;
@@ -134,17 +136,102 @@ TEST_F(ListeningScreen, ExpectedValuesAreReadButNeverFocusedOrShownAsEditable) {
     app_.click(field);
     EXPECT_FALSE(field->hasActiveFocus()) << objectName;
     QQmlExpression border(qmlContext(field), field, QStringLiteral("background.border.width"));
-    EXPECT_EQ(border.evaluate().toInt(), 1) << objectName << ": the border of a field being edited";
+    EXPECT_EQ(border.evaluate().toInt(), 0) << objectName << ": an outline that invites typing";
   }
 }
 
-TEST_F(ListeningScreen, CopyButtonsAreNamedForTheirFieldAndKeepTheTooltip) {
+TEST_F(ListeningScreen, AValueThatDiffersFromTheExpectedOneIsMarkedBesideItsFieldAndToAScreenReader) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    // The accessible description, empty when the field is not marked.
+    const char* description;
+  };
+  const Case cases[] = {
+      {"actualRoute", "KEPEK1B", "differs from expected KEPEK1A"},
+      {"actualRoute", "kepek1a", ""},
+      {"actualRoute", "  KEPEK1A ", ""},
+      {"actualRoute", "", ""},
+      {"actualClearanceLimit", "EDDF", "differs from expected EDDM"},
+      {"actualAltitude", "350", "differs from expected 5000"},
+      // Completed to 5000 ft as the focus moves on: still the altitude expected.
+      {"actualAltitude", "5000", ""},
+      {"actualFrequency", "12180", "differs from expected 118.50"},
+      {"actualFrequency", "11850", ""},
+      // Nothing was expected for the squawk.
+      {"actualSquawk", "4723", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+    QQuickItem* field = app_.item(c.field);
+    app_.click(field);
+    app_.pressKey(Qt::Key_A, Qt::ControlModifier);
+    app_.pressKey(Qt::Key_Delete);
+    app_.typeText(QString::fromUtf8(c.typed));
+    app_.pressKey(Qt::Key_Tab);
+    QQuickItem* mark = app_.item(QString::fromUtf8(c.field) + "Difference");
+    ASSERT_NE(mark, nullptr);
+    const bool marked = *c.description != '\0';
+    EXPECT_EQ(mark->isVisible(), marked);
+    QQmlExpression description(qmlContext(field), field, QStringLiteral("Accessible.description"));
+    EXPECT_EQ(description.evaluate().toString().toStdString(), c.description);
+    if (marked) {
+      // A sign and a word, not a colour alone, and clear of the typed text.
+      QStringList shown;
+      for (QQuickItem* part : mark->childItems()) shown << part->property("text").toString();
+      EXPECT_EQ(shown.join(' ').toStdString(), "\u2260 Changed");
+      EXPECT_LE(field->property("contentWidth").toReal() + field->property("leftPadding").toReal(), mark->x());
+    }
+  }
+}
+
+TEST_F(ListeningScreen, TheSummaryNamesTheExpectedValueBeneathEachItemThatDiffers) {
+  app_.typeInto("actualRoute", "KEPEK1B");
+  app_.typeInto("actualAltitude", "5000");
+  app_.typeInto("actualSquawk", "4723");
+  app_.click("proceedButton");
+  ASSERT_EQ(app_.topScreen()->objectName(), "finalClearanceDisplay");
+  const std::pair<const char*, const char*> notes[] = {{"summaryClearanceLimitNote", ""},
+                                                       {"summaryRouteNote", "expected KEPEK1A"},
+                                                       {"summaryAltitudeNote", ""},
+                                                       {"summaryFrequencyNote", ""},
+                                                       {"summarySquawkNote", ""}};
+  for (const auto& [objectName, note] : notes) {
+    QQuickItem* shown = app_.item(objectName);
+    ASSERT_NE(shown, nullptr) << objectName;
+    EXPECT_EQ(shown->isVisible(), *note != '\0') << objectName;
+    EXPECT_EQ(shown->property("text").toString().toStdString(), note) << objectName;
+  }
+  EXPECT_EQ(accessibleName(app_.item("summaryRoute")).toStdString(), "Route KEPEK1B, expected KEPEK1A");
+}
+
+TEST_F(ListeningScreen, CopyReadbackPutsTheSummaryOnTheClipboardAsOneLineAndShowsIt) {
+  app_.typeInto("actualRoute", "KEPEK1B");
+  app_.typeInto("actualAltitude", "5000");
+  app_.typeInto("actualSquawk", "4723");
+  app_.click("proceedButton");
+  QGuiApplication::clipboard()->setText("something else");
+  QQuickItem* copied = app_.item("readbackCopied");
+  ASSERT_NE(copied, nullptr);
+  EXPECT_FALSE(copied->isVisible());
+  QQuickItem* button = app_.item("copyReadbackButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(accessibleName(button), "Copy readback");
+  app_.scrollIntoSight(button);
+  app_.click(button);
+  const QString line = "EDDM via KEPEK1B, 5000 ft, departure 118.50, squawk 4723";
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
+  EXPECT_TRUE(copied->isVisible());
+  EXPECT_EQ(copied->property("text").toString(), "Copied: " + line);
+}
+
+TEST_F(ListeningScreen, CopyButtonsAreNamedForValueAndFieldAndKeepTheTooltip) {
   const std::pair<const char*, const char*> buttons[] = {
-      {"actualClearanceLimitCopy", "Use Expected Value: Clearance Limit"},
-      {"actualRouteCopy", "Use Expected Value: Route"},
-      {"actualAltitudeCopy", "Use Expected Value: Altitude"},
-      {"actualFrequencyCopy", "Use Expected Value: Frequency"},
-      {"actualSquawkCopy", "Use Expected Value: Transponder (Squawk)"},
+      {"actualClearanceLimitCopy", "Use expected EDDM for Clearance Limit"},
+      {"actualRouteCopy", "Use expected KEPEK1A for Route"},
+      {"actualAltitudeCopy", "Use expected 5000 for Altitude"},
+      {"actualFrequencyCopy", "Use expected 118.50 for Frequency"},
+      {"actualSquawkCopy", "Use expected value for Transponder (Squawk) (none expected)"},
   };
   for (const auto& [objectName, name] : buttons) {
     QQuickItem* button = app_.item(objectName);

@@ -83,5 +83,28 @@ TEST(SoftwareRenderer, PressShowsUnderTheIconButtonNotInTheCorner) {
   EXPECT_NE(pressed.pixelColor(centre + QPoint(17, 0)).name(), topBar.name());
 }
 
+// The pointer on a control shows under this renderer too, and leaves no
+// trace once it has gone: a raised, a flat and an icon button.
+TEST(SoftwareRenderer, PointerOnAButtonShowsAndGoes) {
+  useFreshSettingsFolder();
+  AppWindow app;
+  const struct {
+    const char* button;
+    qreal dx;  // where its colour is read, from its left edge
+  } cases[] = {{"loadSimbriefButton", 4}, {"skipToEndButton", 4}, {"themeButton", 6}};
+  const QPoint away(2, int(app.window().height()) - 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    QQuickItem* button = app.item(c.button);
+    QTest::mouseMove(&app.window(), away);
+    app.settle();
+    const QColor before = colourInside(app.window().grabWindow(), button, c.dx);
+    QTest::mouseMove(&app.window(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourInside(app.window().grabWindow(), button, c.dx) != before; }, 2000));
+    QTest::mouseMove(&app.window(), away);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourInside(app.window().grabWindow(), button, c.dx) == before; }, 2000));
+  }
+}
+
 }  // namespace
 }  // namespace skyquill::testing

@@ -322,20 +322,39 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
   app_.pressKey(Qt::Key_Space);
   ASSERT_EQ(app_.topScreen()->objectName(), "comparisonPage");
 
-  // The listening screen: every actual field, then its copy button; the expected values are no stops.
-  const Stops listening = {
-      "backButton",          "keepOnTopButton", "themeButton",      "actualClearanceLimit", "actualClearanceLimitCopy",
-      "actualRoute",         "actualRouteCopy", "actualAltitude",   "actualAltitudeCopy",   "actualFrequency",
-      "actualFrequencyCopy", "actualSquawk",    "actualSquawkCopy", "proceedButton"};
+  // The listening screen (narrow: each expected value above its field):
+  // every expected value, its actual field, then the field's copy button.
+  const Stops listening = {"backButton",
+                           "keepOnTopButton",
+                           "themeButton",
+                           "expectedClearanceLimitAbove",
+                           "actualClearanceLimit",
+                           "actualClearanceLimitCopy",
+                           "expectedRouteAbove",
+                           "actualRoute",
+                           "actualRouteCopy",
+                           "expectedAltitudeAbove",
+                           "actualAltitude",
+                           "actualAltitudeCopy",
+                           "expectedFrequencyAbove",
+                           "actualFrequency",
+                           "actualFrequencyCopy",
+                           "actualSquawk",
+                           "actualSquawkCopy",
+                           "proceedButton"};
   EXPECT_EQ(tabStops(listening.size()), listening);
   // Back to the route's copy button, Space copies the expected route.
-  EXPECT_EQ(tabStops(7, Qt::Key_Backtab).back(), "actualRouteCopy");
+  EXPECT_EQ(tabStops(9, Qt::Key_Backtab).back(), "actualRouteCopy");
   app_.pressKey(Qt::Key_Space);
   EXPECT_EQ(app_.text("actualRoute"), "KEPEK1A");
   EXPECT_TRUE(app_.item("actualRouteCopy")->hasActiveFocus());
-  EXPECT_EQ(tabStops(1), Stops{"actualAltitude"});
+  // Keys typed on the copy button stay there: none reaches the field.
+  app_.typeText("5000");
+  EXPECT_EQ(app_.text("actualRoute"), "KEPEK1A");
+  EXPECT_EQ(tabStops(2), (Stops{"expectedAltitudeAbove", "actualAltitude"}));
   app_.typeText("350");
-  EXPECT_EQ(tabStops(3), (Stops{"actualAltitudeCopy", "actualFrequency", "actualFrequencyCopy"}));
+  EXPECT_EQ(tabStops(4),
+            (Stops{"actualAltitudeCopy", "expectedFrequencyAbove", "actualFrequency", "actualFrequencyCopy"}));
   EXPECT_EQ(tabStops(1), Stops{"actualSquawk"});
   app_.typeText("7000");
   app_.pressKey(Qt::Key_Return);
@@ -349,8 +368,13 @@ TEST_F(Navigation, KeyboardAloneCarriesTheWholeWorkflow) {
                                                          {"summarySquawkValue", "7000"}};
   for (const auto& [field, shown] : summary) EXPECT_EQ(app_.text(field).toStdString(), shown) << field;
 
-  // The summary screen: the home button is the only stop; its values are read, not focused.
-  EXPECT_EQ(tabStops(2), (Stops{"homeButton", "homeButton"}));
+  // The summary screen: the home button, then each item, read by a screen
+  // reader, then the readback's copy.
+  const Stops items = {"summaryClearanceLimit", "summaryRoute",  "summaryAltitude",
+                       "summaryFrequency",      "summarySquawk", "copyReadbackButton"};
+  EXPECT_EQ(tabStops(1), Stops{"homeButton"});
+  EXPECT_EQ(tabStops(items.size()), items);
+  EXPECT_EQ(tabStops(1), Stops{"homeButton"});
   app_.pressKey(Qt::Key_Space);
   ASSERT_EQ(app_.screenCount(), 1);
   EXPECT_EQ(app_.topScreen()->objectName(), "expectationInputPage");

@@ -210,6 +210,24 @@ TEST_F(CountingFolderTest, AFailedLoadReachesEveryWaiterAndTheNextCallLoadsAgain
   EXPECT_EQ(folderLookups_, 2);
 }
 
+// The start loads the store at once: every later caller gets that store,
+// read once. While a load runs in the background nothing loads beside it.
+TEST_F(CountingFolderTest, AStoreLoadedAtOnceIsTheOneEveryLaterCallerGets) {
+  writeFile(R"({"sq.pref.isDarkMode":true})");
+  QCoro::Task<TaskOutcome<SettingsStore*>> running = settle(SettingsStore::shared());
+  EXPECT_EQ(SettingsStore::sharedNow(), nullptr) << "a second load beside the running one";
+  SettingsStore* loaded = *QCoro::waitFor(running).value;
+  EXPECT_EQ(SettingsStore::sharedNow(), loaded);
+  EXPECT_EQ(folderLookups_, 1);
+
+  SettingsStore::resetSharedForTesting();
+  SettingsStore* now = SettingsStore::sharedNow();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->boolValue("isDarkMode"), true);
+  EXPECT_EQ(*QCoro::waitFor(settle(SettingsStore::shared())).value, now);
+  EXPECT_EQ(folderLookups_, 2);
+}
+
 // --- Backends missing or failing -------------------------------------------
 
 struct BackendCase {

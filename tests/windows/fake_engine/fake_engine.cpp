@@ -176,6 +176,8 @@ void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callba
   }
 }
 
+void SqEngineSetEndsProcess(SqEngineRef) { Log("SqEngineSetEndsProcess"); }
+
 void SqEngineReloadSystemFonts(SqEngineRef) { Log("SqEngineReloadSystemFonts"); }
 
 void SqResyncOutputStreams(void) { Log("SqResyncOutputStreams"); }

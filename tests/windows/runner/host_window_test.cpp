@@ -28,6 +28,28 @@ TEST_F(HostWindowTest, EmbedsTheEngineViewAndHandsTheBundleOver) {
   ExpectDataFolderBundle(FakeEngineLastBundle());
 }
 
+// Before the first frame covers it, the client area is erased in the page's
+// colour that the engine names, never left black.
+TEST_F(HostWindowTest, ErasesTheClientAreaInThePagesColour) {
+  for (const uint32_t colour : {0x303030u, 0xfafafau}) {
+    SCOPED_TRACE(colour);
+    FakeEngineReset();
+    FakeEngineSetPageColour(colour);
+    HostWindow window(TestBundle());
+    ASSERT_TRUE(window.Create(L"skyquill", {10, 10}, {320, 240}));
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    EXPECT_EQ(SendMessageW(window.GetHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 1);
+    EXPECT_EQ(GetPixel(memory, 5, 5), RGB((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff));
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+}
+
 TEST_F(HostWindowTest, IsShownOnceInTheNormalStateWhenTheFirstFrameIsDrawn) {
   // However the hidden window was left, the first frame shows it normal.
   struct Case {

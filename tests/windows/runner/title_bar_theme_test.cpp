@@ -113,4 +113,23 @@ TEST_F(TitleBarThemeTest, ColorizationChangeAppliesTheChangedSetting) {
   EXPECT_EQ(attributeCalls[0].value, FALSE);
 }
 
+// Switching between light and dark mode broadcasts this setting change; other
+// setting changes leave the title bar alone.
+TEST_F(TitleBarThemeTest, ImmersiveColorSetChangeAppliesTheChangedSetting) {
+  WriteLightTheme(0);
+  Win32Window window;
+  ASSERT_TRUE(window.Create(L"theme", {10, 10}, {320, 240}));
+  attributeCalls.clear();
+
+  WriteLightTheme(1);
+  SendMessageW(window.GetHandle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
+  SendMessageW(window.GetHandle(), WM_SETTINGCHANGE, 0, 0);
+  EXPECT_TRUE(attributeCalls.empty());
+  SendMessageW(window.GetHandle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+
+  ASSERT_EQ(attributeCalls.size(), 1u);
+  EXPECT_EQ(attributeCalls[0].attribute, 20u);
+  EXPECT_EQ(attributeCalls[0].value, FALSE);
+}
+
 }  // namespace

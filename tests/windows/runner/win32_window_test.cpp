@@ -120,7 +120,7 @@ TEST_F(Win32WindowContentTest, AttachedContentIsReparentedFillsTheClientAreaAndH
   EXPECT_EQ(GetFocus(), content_);
 }
 
-TEST_F(Win32WindowContentTest, SizeMovesTheContentToTheClientAreaAlsoWhenMinimised) {
+TEST_F(Win32WindowContentTest, SizeMovesTheContentToTheClientAreaButNotWhenMinimised) {
   window_.Show();
   MoveWindow(content_, 3, 3, 10, 10, TRUE);
 
@@ -128,10 +128,11 @@ TEST_F(Win32WindowContentTest, SizeMovesTheContentToTheClientAreaAlsoWhenMinimis
   EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd_))) << Describe(ContentBounds());
   EXPECT_GT(ClientBounds(hwnd_).right, 700);  // the new size took effect
 
+  // Minimised the client area is empty: the content keeps its size.
+  const RECT shown = ContentBounds();
   ShowWindow(hwnd_, SW_MINIMIZE);
-  const RECT minimised = ContentBounds();
-  EXPECT_EQ(minimised.right - minimised.left, 0) << Describe(minimised);
-  EXPECT_EQ(minimised.bottom - minimised.top, 0) << Describe(minimised);
+  ASSERT_TRUE(IsIconic(hwnd_));
+  EXPECT_TRUE(SameRect(ContentBounds(), shown)) << Describe(ContentBounds());
 
   ShowWindow(hwnd_, SW_RESTORE);
   EXPECT_TRUE(SameRect(ContentBounds(), ClientBounds(hwnd_))) << Describe(ContentBounds());

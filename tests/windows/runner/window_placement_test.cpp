@@ -106,6 +106,25 @@ TEST_F(KeptPlacementTest, MaximizedComesBackMaximizedAndRestoresToItsNormalBox) 
   EXPECT_EQ(ParseKeptPlacement(Record()), (KeptPlacement{{200, 100, 800, 600}, 96, true})) << Record();
 }
 
+// Its first frame is laid out at the size the window shows at: the view is
+// made at the maximized client size, and showing changes it no more.
+TEST_F(KeptPlacementTest, AMaximizedStartMakesTheViewAtTheMaximizedSize) {
+  WriteRecord(R"({"left":200,"top":100,"width":500,"height":500,"dpi":96,"maximized":true})");
+  auto window = std::make_unique<HostWindow>(AppBundle{L"data\\assets", L"data\\icudtl.dat", L"data\\app.so", ""});
+  window->KeepPlacementIn(file_);
+  ASSERT_TRUE(window->Create(L"skyquill", {10, 10}, {1280, 720}));
+  const RECT before = ChildBounds(FakeEngineViewWindow());
+  ASSERT_TRUE(FakeEngineDrawFrame());
+  ASSERT_TRUE(IsZoomed(window->GetHandle()));
+  const RECT client = ClientBounds(window->GetHandle());
+  EXPECT_GT(client.right, 500);
+  EXPECT_EQ(before.right - before.left, client.right) << Describe(before) << " against " << Describe(client);
+  EXPECT_EQ(before.bottom - before.top, client.bottom) << Describe(before) << " against " << Describe(client);
+  EXPECT_NE(LogIndexOf("SqViewControllerCreate " + std::to_string(client.right) + "x" + std::to_string(client.bottom)),
+            -1);
+  EXPECT_TRUE(SameRect(ChildBounds(FakeEngineViewWindow()), client));
+}
+
 TEST_F(KeptPlacementTest, BoxOffEveryMonitorOpensFullyOnTheNearest) {
   WriteRecord(R"({"left":5000,"top":5000,"width":900,"height":650,"dpi":96,"maximized":false})");
   auto window = Start();
