@@ -90,7 +90,9 @@ ScreenScaffold {
                     TickBox {
                         id: saveIdBox
                         objectName: "saveSimbriefIdBox"
-                        verticalPadding: 8
+                        // Its disc may reach past the row: room for the
+                        // fields of the card below to stand apart.
+                        verticalPadding: 0
                         Accessible.name: "Save SimBrief ID"
                         onClicked: screenState.saveSimbriefId = checked
                         Binding on checked { value: screenState.saveSimbriefId }
@@ -119,7 +121,7 @@ ScreenScaffold {
             // Tight enough for the whole screen to fit the client area of
             // a 1280 x 720 window on Windows too (1264 x 681 with the frame
             // of Windows 10 and 11, 1272 x 693 under Wine).
-            spacing: 2
+            spacing: 1
             Label {
                 objectName: "expectedClearanceHeading"
                 text: "Expected Clearance"
@@ -134,48 +136,52 @@ ScreenScaffold {
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
             }
-            // A pixel more below the paragraph: room for the floating
-            // label's strip.
-            Item {
+            // Apart enough that a floating label keeps clear of the field
+            // above it, and what is painted behind it of the paragraph.
+            Column {
                 width: parent.width
-                height: clearanceLimitField.height + 1
+                topPadding: 2
+                spacing: 8
                 OutlinedTextField {
                     id: clearanceLimitField
-                    y: 1
                     width: parent.width
                     objectName: "clearanceLimitField"
+                    holdsClearance: true
                     label: "Clearance Limit"
                     holder: screenState.clearanceLimit
                     focusHolder: screenState.clearanceLimitFocus
                     nextFocusHolder: screenState.routeFocus
                     rules: [AlphanumericInputFormatter {}]
                 }
-            }
-            OutlinedTextField {
-                width: parent.width
-                objectName: "routeField"
-                label: "Route/Sid"
-                holder: screenState.route
-                focusHolder: screenState.routeFocus
-                nextFocusHolder: screenState.altitudeFocus
-                rules: [AlphanumericInputFormatter {}]
-            }
-            OutlinedTextField {
-                width: parent.width
-                objectName: "altitudeField"
-                label: "Altitude"
-                holder: screenState.altitude
-                focusHolder: screenState.altitudeFocus
-                nextFocusHolder: screenState.frequencyFocus
-            }
-            OutlinedTextField {
-                width: parent.width
-                objectName: "frequencyField"
-                label: "Departure Frequency"
-                holder: screenState.frequency
-                focusHolder: screenState.frequencyFocus
-                nextFocusHolder: screenState.spareFocus
-                rules: [FrequencyInputFormatter {}]
+                OutlinedTextField {
+                    width: parent.width
+                    objectName: "routeField"
+                    holdsClearance: true
+                    label: "Route/Sid"
+                    holder: screenState.route
+                    focusHolder: screenState.routeFocus
+                    nextFocusHolder: screenState.altitudeFocus
+                    rules: [AlphanumericInputFormatter {}]
+                }
+                OutlinedTextField {
+                    width: parent.width
+                    objectName: "altitudeField"
+                    holdsClearance: true
+                    label: "Altitude"
+                    holder: screenState.altitude
+                    focusHolder: screenState.altitudeFocus
+                    nextFocusHolder: screenState.frequencyFocus
+                }
+                OutlinedTextField {
+                    width: parent.width
+                    objectName: "frequencyField"
+                    holdsClearance: true
+                    label: "Departure Frequency"
+                    holder: screenState.frequency
+                    focusHolder: screenState.frequencyFocus
+                    nextFocusHolder: screenState.spareFocus
+                    rules: [FrequencyInputFormatter {}]
+                }
             }
             // The two buttons read as one group: their boxes touch, the
             // buttons within them are the insets apart.

@@ -37,10 +37,16 @@ ScreenScaffold {
     // Centred in the window while it fits.
     bodyTopPadding: Math.max(0, (screen.availableHeight - 32 - summary.implicitHeight) / 2)
 
+    // The values take the space the window gives: the five items in three
+    // rows of two (one column in the narrow layout) share the height left
+    // by the heading and the button.
+    readonly property int itemRows: screen.narrow ? 5 : 3
+    readonly property real valueSize: Math.max(28, Math.min(96, ((screen.availableHeight - 200) / itemRows - 56) / 1.3))
+
     Card {
         id: summary
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(screen.bodyWidth, 720)
+        width: Math.min(screen.bodyWidth, 1400)
 
         Column {
             width: parent.width
@@ -52,11 +58,19 @@ ScreenScaffold {
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
             }
-            ClearanceField { id: firstSummaryItem; objectName: "summaryClearanceLimit"; label: "Clearance Limit"; value: screenState.clearanceLimit; note: screenState.clearanceLimitNote }
-            ClearanceField { objectName: "summaryRoute"; label: "Route"; value: screenState.route; note: screenState.routeNote }
-            ClearanceField { objectName: "summaryAltitude"; label: "Altitude"; value: screenState.altitude; note: screenState.altitudeNote }
-            ClearanceField { objectName: "summaryFrequency"; label: "Frequency"; value: screenState.frequency; note: screenState.frequencyNote }
-            ClearanceField { objectName: "summarySquawk"; label: "Transponder (Squawk)"; value: screenState.squawk; note: screenState.squawkNote }
+            // Read left to right, then down: in the order of the readback.
+            Grid {
+                id: items
+                width: parent.width
+                columns: screen.narrow ? 1 : 2
+                spacing: 12
+                readonly property real itemWidth: (width - (columns - 1) * spacing) / columns
+                ClearanceField { id: firstSummaryItem; objectName: "summaryClearanceLimit"; width: items.itemWidth; valueSize: screen.valueSize; label: "Clearance Limit"; value: screenState.clearanceLimit; note: screenState.clearanceLimitNote }
+                ClearanceField { objectName: "summaryRoute"; width: items.itemWidth; valueSize: screen.valueSize; label: "Route"; value: screenState.route; note: screenState.routeNote }
+                ClearanceField { objectName: "summaryAltitude"; width: items.itemWidth; valueSize: screen.valueSize; label: "Altitude"; value: screenState.altitude; note: screenState.altitudeNote }
+                ClearanceField { objectName: "summaryFrequency"; width: items.itemWidth; valueSize: screen.valueSize; label: "Frequency"; value: screenState.frequency; note: screenState.frequencyNote }
+                ClearanceField { objectName: "summarySquawk"; width: items.itemWidth; valueSize: screen.valueSize; label: "Transponder (Squawk)"; value: screenState.squawk; note: screenState.squawkNote }
+            }
             RaisedButton {
                 objectName: "copyReadbackButton"
                 anchors.horizontalCenter: parent.horizontalCenter

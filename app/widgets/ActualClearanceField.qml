@@ -18,6 +18,7 @@ OutlinedTextField {
 
     // As wide as the column it stands in.
     width: parent ? parent.width : implicitWidth
+    holdsClearance: true
     rightPadding: copyButton.width + 4 + (differenceMark.visible ? differenceMark.width + 8 : 0)
     Accessible.description: differenceNote
 

@@ -2,7 +2,7 @@ import QtQuick
 import Skyquill.Widgets
 
 // One item of the summary screen: a card with a borderless, read-only
-// field, its label bold above the large, centred value, and beneath it, for
+// field, its small label above the large, centred value, and beneath it, for
 // a value that differs from the one expected, a small note naming that one.
 Card {
     id: card
@@ -10,6 +10,19 @@ Card {
     property string value
     // "expected KEPEK1A", or empty.
     property string note
+    // The size of the value in the cockpit face B612, which keeps 1, I and
+    // l, 0 and O, 5 and S, 8 and B apart; a value too long for the card at
+    // this size is shown smaller, never cut.
+    property real valueSize: 24
+    readonly property real shownValueSize: Math.max(12, Math.min(card.valueSize, Math.floor(
+        card.valueSize * (card.width - 2 * card.padding - 24) / Math.max(1, naturalValue.advanceWidth))))
+
+    TextMetrics {
+        id: naturalValue
+        font.family: "B612"
+        font.pixelSize: card.valueSize
+        text: card.value
+    }
 
     // The item is a Tab stop for a screen reader to read label and value;
     // the card rather than its field, which as a text would tell a screen
@@ -48,11 +61,12 @@ Card {
         color: Themes.colors.foreground
         selectionColor: Themes.colors.selection
         selectedTextColor: Themes.colors.foreground
-        font.pixelSize: 24
+        font.family: "B612"
+        font.pixelSize: card.shownValueSize
         horizontalAlignment: TextInput.AlignHCenter
         leftPadding: 12
         rightPadding: 12
-        topPadding: card.value.length > 0 ? 30 : 22
+        topPadding: card.value.length > 0 ? itemLabel.height + 2 : 22
         // At least 64 high, value or not.
         bottomPadding: Math.max(8, 64 - topPadding - contentHeight) + (noteText.visible ? noteText.height + 4 : 0)
         Accessible.role: Accessible.StaticText
@@ -72,10 +86,12 @@ Card {
             color: Themes.colors.attention
         }
 
+        // Small beside the value: the value is what is read out.
         Text {
+            id: itemLabel
             text: card.label
-            font.pixelSize: 18
-            font.bold: true
+            font.pixelSize: 15
+            font.weight: Font.Medium
             // The secondary text shade: the hint shade reads at about 2.5 : 1.
             color: Themes.colors.secondaryText
             x: field.leftPadding

@@ -12,6 +12,7 @@ OutlinedTextField {
 
     // As wide as the column it stands in.
     width: parent ? parent.width : implicitWidth
+    holdsClearance: true
     readOnly: true
     text: value
     activeFocusOnPress: false

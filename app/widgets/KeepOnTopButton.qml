@@ -15,6 +15,7 @@ IconButton {
     Accessible.name: "Keep on top"
     Accessible.checkable: true
     Accessible.checked: kept
+    Accessible.onToggleAction: if (enabled) press()
     tipText: "Keep on top"
     tip.delay: 600
     // The font has the filled pin only; the outlined one is that glyph's

@@ -24,7 +24,14 @@ TextInput {
     Accessible.name: label
     Accessible.focusable: true
     activeFocusOnTab: true
+    // A clearance value is shown in the cockpit face, which keeps 1, I and l,
+    // 0 and O, 5 and S, 8 and B apart.
+    property bool holdsClearance: false
     font.pixelSize: 16
+    Binding on font.family {
+        when: control.holdsClearance
+        value: "B612"
+    }
     topPadding: verticalRoom
     bottomPadding: verticalRoom
     leftPadding: 12
@@ -71,7 +78,7 @@ TextInput {
         color: "transparent"
         radius: 4
         border.width: control.activeFocus ? 2 : 1
-        border.color: control.activeFocus ? Themes.colors.accent : Themes.colors.hintText
+        border.color: control.activeFocus ? Themes.colors.accent : Themes.colors.fieldOutline
     }
 
     Text {

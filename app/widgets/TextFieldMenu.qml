@@ -27,7 +27,7 @@ Item {
     // The entry that Up, Down and Enter act on; none when opened by the pointer.
     property int current: -1
     // The screen the field is on, told while the menu shows over it.
-    property Item screen: null
+    property ScreenScaffold screen: null
 
     // Opens at a point of the field, which takes the focus first when it is
     // a field to type into, as a click would give it. From the keyboard
@@ -64,6 +64,14 @@ Item {
             screen.shownMenu = null
     }
 
+    onCurrentChanged: {
+        for (let i = 0; i < entries.children.length; ++i) {
+            const item = entries.children[i]
+            if (item.chosen !== undefined)
+                item.chosen = i === current
+        }
+    }
+
     // Moves the current entry to the next one that can be chosen that way.
     function step(direction: int) {
         const count = entries.children.length
@@ -84,8 +92,9 @@ Item {
         property string text
         property string shortcut
         signal triggered()
-        // Whether it is the entry that the keys act on.
-        readonly property bool chosen: menu.current >= 0 && menu.itemAt(menu.current) === entry
+        // Whether it is the entry that the keys act on (set by the menu: an
+        // inline component sees none of the file's ids).
+        property bool chosen: false
 
         width: parent ? parent.width : 0
         height: 40

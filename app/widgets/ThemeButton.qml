@@ -13,4 +13,5 @@ IconButton {
     Accessible.name: "Dark theme"
     Accessible.checkable: true
     Accessible.checked: dark
+    Accessible.onToggleAction: if (enabled) press()
 }

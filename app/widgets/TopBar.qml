@@ -5,6 +5,7 @@ import Skyquill.Widgets
 // the trailing end.
 Rectangle {
     id: bar
+    objectName: "topBar"
     property alias leading: leadingButtons.data
     property alias trailing: trailingButtons.data
 
@@ -12,6 +13,13 @@ Rectangle {
     color: Themes.colors.topBarBackground
     Accessible.role: Accessible.ToolBar
 
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Themes.colors.topBarEdge
+    }
     Row {
         id: leadingButtons
         anchors.left: parent.left

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QTimer>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,6 +20,8 @@ struct ThemeColors {
   Q_PROPERTY(QColor foreground MEMBER foreground CONSTANT)
   Q_PROPERTY(QColor secondaryText MEMBER secondaryText CONSTANT)
   Q_PROPERTY(QColor hintText MEMBER hintText CONSTANT)
+  Q_PROPERTY(QColor fieldOutline MEMBER fieldOutline CONSTANT)
+  Q_PROPERTY(QColor topBarEdge MEMBER topBarEdge CONSTANT)
   Q_PROPERTY(QColor accent MEMBER accent CONSTANT)
   Q_PROPERTY(QColor attention MEMBER attention CONSTANT)
   Q_PROPERTY(QColor hover MEMBER hover CONSTANT)
@@ -42,10 +45,18 @@ struct ThemeColors {
   // The ring around the control that has the keyboard focus: it stands out
   // by 3 : 1 or more against the screen's background, the cards and the top bar.
   QColor focusRing;
-  // Text and icons, labels that name a field, and what is disabled.
+  // Text and icons, labels that name a field, and what is disabled. The
+  // labels are small: drawn smoothed, they come out lighter than their
+  // colour, which is dark enough to read at 4.5 : 1 as drawn.
   QColor foreground;
   QColor secondaryText;
   QColor hintText;
+  // The border of a field not being edited, its only outline: 3 : 1 or
+  // more against the card.
+  QColor fieldOutline;
+  // The line below the top bar: 3 : 1 against the page, which the dark
+  // bar alone barely parts from.
+  QColor topBarEdge;
   // A field being edited, the caret, a ticked box, the main buttons.
   QColor accent;
   // A value that changed from the one expected: text on a card at 4.5 : 1 or
@@ -66,28 +77,37 @@ struct ThemeColors {
 };
 
 // The light and the dark theme, and the one in force: the application root
-// sets darkTheme, every widget reads Themes.colors.
+// sets darkTheme, every widget reads Themes.colors. Once transitionMs is set,
+// a change of theme passes from the old colours to the new ones over that
+// time, in a few steps: every colour of the window hangs on colors, so each
+// step is one repaint of the whole window, and a few of them read as a fade
+// at the cost of a few frames.
 class Themes : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
   Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY darkThemeChanged)
-  Q_PROPERTY(skyquill::ThemeColors colors READ colors NOTIFY darkThemeChanged)
+  Q_PROPERTY(skyquill::ThemeColors colors READ colors NOTIFY colorsChanged)
+  Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
+  // Whether a change of theme is still on its way.
+  Q_PROPERTY(bool changing READ changing NOTIFY changingChanged)
   // Whether Qt Quick's software renderer draws the window: it blends a
   // translucent fill row by row, so that widgets draw what they can as the
   // opaque colour it gives over the colour they know lies below.
   Q_PROPERTY(bool softwareRenderer READ softwareRenderer CONSTANT)
 
  public:
-  using QObject::QObject;
+  explicit Themes(QObject* parent = nullptr);
 
   bool darkTheme() const { return darkTheme_; }
-  void setDarkTheme(bool dark) {
-    if (dark == darkTheme_) return;
-    darkTheme_ = dark;
-    Q_EMIT darkThemeChanged();
-  }
-  ThemeColors colors() const { return darkTheme_ ? dark() : light(); }
+  void setDarkTheme(bool dark);
+  ThemeColors colors() const { return colors_; }
+  int transitionMs() const { return transitionMs_; }
+  void setTransitionMs(int ms);
+  bool changing() const { return step_.isActive(); }
+
+  // The colours a fraction of the way from one theme to the other.
+  static ThemeColors blend(const ThemeColors& from, const ThemeColors& to, qreal fraction);
 
   static bool softwareRenderer() { return QQuickWindow::sceneGraphBackend() == QLatin1String("software"); }
 
@@ -99,8 +119,10 @@ class Themes : public QObject {
     c.textOnAccent = QColor::fromRgba(0xFF000000);
     c.focusRing = QColor::fromRgba(0xFF000000);
     c.foreground = QColor::fromRgba(0xDD000000);
-    c.secondaryText = QColor::fromRgba(0x89000000);
+    c.secondaryText = QColor::fromRgba(0xAD000000);
     c.hintText = QColor::fromRgba(0x60000000);
+    c.fieldOutline = QColor::fromRgba(0x75000000);
+    c.topBarEdge = QColor::fromRgba(0xFF666666);
     c.accent = QColor::fromRgba(0xFFE91E63);
     c.attention = QColor::fromRgba(0xFFB3261E);
     c.hover = QColor::fromRgba(0x14000000);
@@ -123,8 +145,10 @@ class Themes : public QObject {
     c.textOnAccent = QColor::fromRgba(0xDE000000);
     c.focusRing = QColor::fromRgba(0xFFFFFFFF);
     c.foreground = QColor::fromRgba(0xFFFFFFFF);
-    c.secondaryText = QColor::fromRgba(0xB2FFFFFF);
+    c.secondaryText = QColor::fromRgba(0xD1FFFFFF);
     c.hintText = QColor::fromRgba(0x4CFFFFFF);
+    c.fieldOutline = QColor::fromRgba(0x75FFFFFF);
+    c.topBarEdge = QColor::fromRgba(0xFF737373);
     c.accent = QColor::fromRgba(0xFFF48FB1);
     c.attention = QColor::fromRgba(0xFFFFB74D);
     c.hover = QColor::fromRgba(0x20FFFFFF);
@@ -142,9 +166,20 @@ class Themes : public QObject {
 
  Q_SIGNALS:
   void darkThemeChanged();
+  void colorsChanged();
+  void transitionMsChanged();
+  void changingChanged();
 
  private:
+  void takeStep();
+
   bool darkTheme_ = false;
+  ThemeColors colors_;
+  // Where a change started from: the colours shown when it began.
+  ThemeColors from_;
+  int transitionMs_ = 0;
+  QTimer step_;
+  int stepsTaken_ = 0;
 };
 
 }  // namespace skyquill

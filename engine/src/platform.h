@@ -6,9 +6,11 @@
 #include "skyquill/engine.h"
 
 #include <QByteArray>
+#include <QKeyCombination>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #ifdef _WIN32
 #include "platform_windows.h"
@@ -55,5 +57,11 @@ void setWindowIcon(SqEngine_& engine);
 // Applies the application's wish that its window stay above all others to
 // the top-level window that holds the view.
 void keepAbove(SqEngine_& engine, bool above);
+
+// Takes the system-wide shortcut for the window that holds the view, in
+// place of the one taken before (none: gives that back). When another
+// program holds it the application is told (tellShortcutTaken), and the
+// program goes on without it.
+void takeGlobalShortcut(SqEngine_& engine, std::optional<QKeyCombination> shortcut);
 
 }  // namespace skyquill::engine::platform

@@ -10,8 +10,11 @@
 
 namespace skyquill::engine::platform {
 
-// The view is the top-level window; nothing beyond it is held for the engine.
-struct EngineState {};
+// The view is the top-level window; beyond it the engine holds only the
+// system-wide shortcut's key grab (global_shortcut_x11.cpp).
+struct EngineState {
+  std::unique_ptr<QAbstractNativeEventFilter> globalShortcut;
+};
 
 // The last box the view had while neither maximized nor minimised, and
 // whether it is maximized: what its placement is at close.

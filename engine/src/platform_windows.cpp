@@ -1,6 +1,7 @@
 // The Windows part of the engine: the view as a child window that the host
 // takes into its own, the keep-above wish handed to the host, and the calls
 // of the Windows C API.
+#include "global_shortcut.h"
 #include "handles.h"
 #include "platform.h"
 #include "start_failure.h"
@@ -111,6 +112,38 @@ void keepAbove(SqEngine_& engine, bool above) {
     engine.platform.keepAboveCallback(engine.platform.keepAboveUserData, above);
 }
 
+// The virtual key of a Qt key: letters, digits, the space bar, F1-F24.
+UINT virtualKeyFor(Qt::Key key) {
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+    return static_cast<UINT>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+  return 0;
+}
+
+// Hands the wish to the host, which alone can take it for its window.
+void handGlobalShortcutToHost(SqEngine_& engine) {
+  EngineState& state = engine.platform;
+  if (state.globalShortcutCallback == nullptr || !state.globalShortcutStated) return;
+  if (!state.globalShortcutCallback(state.globalShortcutUserData, state.globalShortcutModifiers,
+                                    state.globalShortcutKey))
+    tellShortcutTaken(engine);
+}
+
+void takeGlobalShortcut(SqEngine_& engine, std::optional<QKeyCombination> shortcut) {
+  EngineState& state = engine.platform;
+  state.globalShortcutStated = true;
+  state.globalShortcutModifiers = 0;
+  state.globalShortcutKey = shortcut ? virtualKeyFor(shortcut->key()) : 0;
+  if (shortcut) {
+    const Qt::KeyboardModifiers modifiers = shortcut->keyboardModifiers();
+    if (modifiers & Qt::AltModifier) state.globalShortcutModifiers |= MOD_ALT;
+    if (modifiers & Qt::ControlModifier) state.globalShortcutModifiers |= MOD_CONTROL;
+    if (modifiers & Qt::ShiftModifier) state.globalShortcutModifiers |= MOD_SHIFT;
+    if (modifiers & Qt::MetaModifier) state.globalShortcutModifiers |= MOD_WIN;
+  }
+  handGlobalShortcutToHost(engine);
+}
+
 }  // namespace skyquill::engine::platform
 
 extern "C" {
@@ -146,6 +179,18 @@ SQ_ENGINE_API void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveC
   engine->platform.keepAboveCallback = callback;
   engine->platform.keepAboveUserData = userData;
   if (callback != nullptr && engine->keepAbove >= 0) callback(userData, engine->keepAbove == 1);
+}
+
+SQ_ENGINE_API void SqEngineSetGlobalShortcutCallback(SqEngineRef engine, SqGlobalShortcutCallback callback,
+                                                     void* userData) {
+  if (engine == nullptr) return;
+  engine->platform.globalShortcutCallback = callback;
+  engine->platform.globalShortcutUserData = userData;
+  skyquill::engine::platform::handGlobalShortcutToHost(*engine);
+}
+
+SQ_ENGINE_API void SqEngineBroughtForward(SqEngineRef engine) {
+  if (engine != nullptr) skyquill::engine::tellBroughtForward(*engine);
 }
 
 SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor) {

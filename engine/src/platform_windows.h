@@ -14,6 +14,13 @@ namespace skyquill::engine::platform {
 struct EngineState {
   SqKeepAboveCallback keepAboveCallback = nullptr;
   void* keepAboveUserData = nullptr;
+  // Likewise the system-wide shortcut: the host takes it for its window.
+  // The modifiers and key asked for, and whether any was asked for yet.
+  SqGlobalShortcutCallback globalShortcutCallback = nullptr;
+  void* globalShortcutUserData = nullptr;
+  bool globalShortcutStated = false;
+  UINT globalShortcutModifiers = 0;
+  UINT globalShortcutKey = 0;
 };
 
 // The view's window is made a child of this hidden window of ours, so that

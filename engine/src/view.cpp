@@ -1,6 +1,7 @@
 // The view and its window: the QML engine and the view the application's
 // root is put into, the calls the application makes on it, the redraws the
 // host asks for and the frames it is told of.
+#include "global_shortcut.h"
 #include "handles.h"
 #include "renderer_fallback.h"
 #include "start_failure.h"
@@ -60,6 +61,7 @@ bool runApp(void* engineContext, const char* rootUrl) {
   }
   engine->rootInstalled = true;
   new KeepAboveFollower(*engine, *view->rootObject());
+  followGlobalShortcut(*engine, *view->rootObject());
   return true;
 }
 

@@ -30,6 +30,23 @@ void KeepAbove(void* userData, bool above) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+bool TakeShortcut(void* userData, UINT modifiers, UINT virtualKey) {
+  return static_cast<HostWindow*>(userData)->TakeGlobalShortcut(modifiers, virtualKey);
+}
+
+// The first shown window below `hwnd` in the z-order that can take the
+// keyboard: where it goes when the window is sent behind without a window
+// that had it before.
+HWND NextWindowBelow(HWND hwnd) {
+  for (HWND next = GetWindow(hwnd, GW_HWNDNEXT); next != nullptr; next = GetWindow(next, GW_HWNDNEXT)) {
+    if (IsWindowVisible(next) && !IsIconic(next) && (GetWindowLongPtrW(next, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0 &&
+        GetWindow(next, GW_OWNER) == nullptr) {
+      return next;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HostWindow::HostWindow(const AppBundle& bundle) : bundle_(bundle) {}
@@ -54,6 +71,53 @@ void HostWindow::ShowAsLeft() {
     ShowWindow(GetHandle(), SW_SHOWMAXIMIZED);
   } else {
     Show();
+  }
+}
+
+bool HostWindow::TakeGlobalShortcut(UINT modifiers, UINT virtualKey) {
+  if (shortcutTaken_) {
+    UnregisterHotKey(GetHandle(), kGlobalShortcutId);
+    shortcutTaken_ = false;
+  }
+  if (virtualKey == 0) {
+    return true;
+  }
+  // Held down, it toggles once.
+  shortcutTaken_ = RegisterHotKey(GetHandle(), kGlobalShortcutId, modifiers | MOD_NOREPEAT, virtualKey) != FALSE;
+  return shortcutTaken_;
+}
+
+void HostWindow::ToggleFront(HWND hwnd) {
+  if (!IsWindowVisible(hwnd)) {
+    return;
+  }
+  if (GetForegroundWindow() == hwnd && !IsIconic(hwnd)) {
+    HWND next = previousForeground_ != nullptr && IsWindow(previousForeground_) ? previousForeground_ : nullptr;
+    previousForeground_ = nullptr;
+    // A window kept above all others would lose that by going to the
+    // bottom: it goes down to the task bar instead.
+    if ((GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) {
+      ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+    } else {
+      SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    if (next == nullptr) {
+      next = NextWindowBelow(hwnd);
+    }
+    if (next != nullptr) {
+      SetForegroundWindow(next);
+    }
+    return;
+  }
+  const HWND front = GetForegroundWindow();
+  previousForeground_ = front != hwnd ? front : nullptr;
+  if (IsIconic(hwnd)) {
+    ShowWindow(hwnd, SW_RESTORE);
+  }
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(hwnd);
+  if (engine_ != nullptr) {
+    SqEngineBroughtForward(engine_);
   }
 }
 
@@ -124,6 +188,7 @@ bool HostWindow::OnWindowCreated() {
   pageBrush_ = CreateSolidBrush(ColourFromRgb(SqViewControllerGetPageColour(viewController_.get())));
 
   SqEngineSetKeepAboveCallback(engine_, KeepAbove, this);
+  SqEngineSetGlobalShortcutCallback(engine_, TakeShortcut, this);
   SqEngineSetNextFrameCallback(engine_, ShowOnFirstFrame, this);
   // The engine may have drawn its first frame already, before the callback
   // was there to see it; a forced frame makes sure the callback runs.
@@ -147,6 +212,10 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   // placement while it is destroyed.
   if (message == WM_DESTROY) {
     KeepPlacement();
+    if (shortcutTaken_) {
+      UnregisterHotKey(hwnd, kGlobalShortcutId);
+      shortcutTaken_ = false;
+    }
   }
 
   if (viewController_) {
@@ -178,6 +247,11 @@ LRESULT HostWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       }
       SetForegroundWindow(hwnd);
     }
+    return 0;
+  }
+
+  if (message == WM_HOTKEY && wparam == kGlobalShortcutId) {
+    ToggleFront(hwnd);
     return 0;
   }
 

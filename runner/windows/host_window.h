@@ -37,6 +37,14 @@ class HostWindow : public Win32Window {
   // empty when it did not say.
   const std::string& StartFailure() const { return startFailure_; }
 
+  // The system-wide shortcut the application asks for, taken for this
+  // window in place of the one taken before (a key of 0: none). False when
+  // another program holds it.
+  bool TakeGlobalShortcut(UINT modifiers, UINT virtualKey);
+
+  // The shortcut's id in WM_HOTKEY.
+  static constexpr int kGlobalShortcutId = 1;
+
  protected:
   LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
   bool OnWindowCreated() override;
@@ -51,6 +59,9 @@ class HostWindow : public Win32Window {
   // Writes the record once, when the window closes after it was shown.
   void KeepPlacement();
 
+  // The shortcut pressed: to the front, or back behind when in front.
+  void ToggleFront(HWND hwnd);
+
   AppBundle bundle_;
   ViewControllerHandle viewController_;
   // Owned by the view controller; kept for the two calls that take the
@@ -62,4 +73,8 @@ class HostWindow : public Win32Window {
   std::string startFailure_;
   // The page's colour, for the client area before the first frame.
   HBRUSH pageBrush_ = nullptr;
+  bool shortcutTaken_ = false;
+  // The window in front when the shortcut brought this one forward: it gets
+  // the keyboard back when the shortcut sends this one behind.
+  HWND previousForeground_ = nullptr;
 };

@@ -370,7 +370,7 @@ TEST(HostRaisedButtons, ShadowFromTheFirstFrameOn) {
   for (const char* start : {"first start", "from the kept frame"}) {
     SCOPED_TRACE(start);
     // On the card, just below "Load SimBrief Data": white without a shadow.
-    const QMultiMap<QString, QString> seen = watchHost(environment, "1020,253");
+    const QMultiMap<QString, QString> seen = watchHost(environment, "1020,238");
     EXPECT_NE(expectEveryLookSettled(seen, "a look without the shadow first"), QStringLiteral("#ffffff"))
         << "no shadow";
   }

@@ -5,7 +5,9 @@ window manager (_NET_WM_STATE_ABOVE) and is remembered across starts; the
 window opens where, as large and as maximized as it was closed, on the screen
 with its title bar within reach and at a size that fits when its record would
 put it elsewhere, and at the default size, placed by the window manager,
-without a usable record.
+without a usable record; the system-wide shortcut brings it forward from
+behind another window and sends it back, and one held by another client is
+said in the window while the program goes on.
 
 Usage: window_manager_test.py STAGE_DIR"""
 import ctypes
@@ -331,6 +333,111 @@ def icon_and_closing_keys(display, config, cache):
         check(stored('"sq.pref.isDarkMode":%s' % dark), "%s: the toggle just before is written" % key)
 
 
+def active_window(display):
+    value = display.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]).split("#")[-1].strip()
+    return int(value, 16) if value.startswith("0x") else 0
+
+
+class OtherWindow:
+    """A window of another client, to be the one in front."""
+
+    def __init__(self, display):
+        self.process = subprocess.Popen(["xmessage", "-geometry", "300x100+700+500", "another program"],
+                                        env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = wait_for(lambda: display.run(["xdotool", "search", "--onlyvisible", "--class", "xmessage"]).split())
+        if not found:
+            raise RuntimeError("the other window never appeared")
+        self.window = int(found[0])
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class KeyHolder:
+    """Another client holding Ctrl+Shift+C on the root window (with the lock
+    masks): the grab the program asks for is refused."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_int]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(display.name.encode())
+        keycode = self.x11.XKeysymToKeycode(self.display, ord("c"))
+        for locks in (0, 2, 16, 18):
+            self.x11.XGrabKey(self.display, keycode, 4 | 1 | locks, self.x11.XDefaultRootWindow(self.display), 0, 1, 1)
+        self.x11.XSync(self.display, 0)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def message_shown(display, program):
+    """Whether the message bar (its dark grey) shows at the window's bottom."""
+    width, height = program.size()
+    shot = subprocess.run(["import", "-window", program.window, "-crop", "1x1+%d+%d" % (width // 2, height - 26),
+                           "-depth", "8", "rgb:-"], env=display.env, capture_output=True).stdout
+    return shot == bytes([0x32, 0x32, 0x32])
+
+
+def global_shortcut(display, config, cache):
+    record = os.path.join(config, "skyquill", "window.json")
+    if os.path.exists(record):
+        os.remove(record)
+    program = Program(display, config, cache)
+    own = int(program.window)
+    other = OtherWindow(display)
+    try:
+        display.run(["xdotool", "windowactivate", "--sync", str(other.window)])
+        check(wait_for(lambda: active_window(display) == other.window), "another window is in front")
+        display.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+c"])
+        check(wait_for(lambda: active_window(display) == own), "Ctrl+Shift+C brings the program to the front")
+        display.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+c"])
+        check(wait_for(lambda: active_window(display) == other.window),
+              "pressed again, it goes back behind and the other window has the keyboard again")
+        display.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+c"])
+        check(wait_for(lambda: active_window(display) == own), "and comes forward once more")
+        check(not message_shown(display, program), "no message while the shortcut is the program's")
+        check(program.close() == 0, "closed, exit code 0")
+        stored = os.path.join(config, "skyquill", "settings.json")
+
+        holder = KeyHolder(display)
+        try:
+            program = Program(display, config, cache)
+            own = int(program.window)
+            check(wait_for(lambda: message_shown(display, program)),
+                  "held by another client: the program says so in its window")
+            display.run(["xdotool", "windowactivate", "--sync", str(other.window)])
+            display.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+c"])
+            check(not wait_for(lambda: active_window(display) == own, 1.0), "and the shortcut stays the other's")
+            display.run(["xdotool", "windowactivate", "--sync", program.window])
+            check(wait_for(lambda: active_window(display) == own), "the program still comes to the front on a click")
+            check(program.close() == 0, "closed, exit code 0")
+        finally:
+            holder.close()
+
+        with open(stored, "w") as out:
+            out.write('{"sq.pref.globalShortcut":""}')
+        program = Program(display, config, cache)
+        own = int(program.window)
+        display.run(["xdotool", "windowactivate", "--sync", str(other.window)])
+        display.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+c"])
+        check(not wait_for(lambda: active_window(display) == own, 1.0), "switched off in the settings: no shortcut")
+        check(not message_shown(display, program), "and no message")
+        check(program.close() == 0, "closed, exit code 0")
+        os.remove(stored)
+    finally:
+        other.close()
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         config, cache = os.path.join(work, "config"), os.path.join(work, "cache")
@@ -340,6 +447,7 @@ def main():
         try:
             display.start()
             keep_on_top(display, config, cache, stored)
+            global_shortcut(display, config, cache)
             placement(display, config, cache)
             first_start(display, config, cache)
             harmful_records(display, config, cache)

@@ -123,6 +123,21 @@ SQ_ENGINE_API UINT SqGetDpiForMonitor(HMONITOR monitor);
 // (null drops it) or the view controller is released.
 typedef void (*SqKeepAboveCallback)(void* userData, bool above);
 SQ_ENGINE_API void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callback, void* userData);
+
+// The system-wide shortcut the application asks for, which only the host's
+// window can take (RegisterHotKey): its modifiers (MOD_ALT, MOD_CONTROL,
+// MOD_SHIFT, MOD_WIN) and virtual key; a key of 0 asks for none. The
+// callback returns whether the shortcut is now the window's (false: another
+// program holds it; the engine tells the application). Called like the
+// keep-above callback: at once with the current wish when there is one,
+// then on every change.
+typedef bool (*SqGlobalShortcutCallback)(void* userData, UINT modifiers, UINT virtualKey);
+SQ_ENGINE_API void SqEngineSetGlobalShortcutCallback(SqEngineRef engine, SqGlobalShortcutCallback callback,
+                                                     void* userData);
+
+// The host brought its window to the front for the shortcut: the application
+// moves the keyboard focus to where the pilot types next.
+SQ_ENGINE_API void SqEngineBroughtForward(SqEngineRef engine);
 #else
 // The native window id of the view (an X11 window id under xcb).
 SQ_ENGINE_API uintptr_t SqViewGetNativeWindow(SqViewRef view);
@@ -201,7 +216,14 @@ typedef struct SqAppLaunch {
   //   windows while it holds: from the first showing when it holds as the
   //   root is made, and on every change. The engine applies it to the
   //   top-level window that holds the view: its own on Linux, the host's on
-  //   Windows (SqEngineSetKeepAboveCallback).
+  //   Windows (SqEngineSetKeepAboveCallback);
+  // - a text property "globalShortcut" names a system-wide shortcut in Qt's
+  //   portable form ("Ctrl+Shift+C"; empty: none) that brings the window to
+  //   the front, or sends it back behind when it is in front. Taken by the
+  //   engine on Linux (an X11 key grab; none under Wayland), by the host on
+  //   Windows (SqEngineSetGlobalShortcutCallback). The engine calls the
+  //   root's function globalShortcutTaken() when another program holds it,
+  //   and broughtForward() each time the shortcut brought the window forward.
   bool (*runApp)(void* engineContext, const char* rootUrl);
 } SqAppLaunch;
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace skyquill::testing {
 namespace {
@@ -87,10 +88,24 @@ class Contrast : public ::testing::TestWithParam<bool> {
         << "the theme change never finished";
   }
 
+  // The line below the top bar against the page below it: where the two
+  // colours alone barely differ, the line parts them.
+  void measureTopBarEdge(const std::string& where) {
+    const QImage image = app_.window().grabWindow();
+    QQuickItem* bar = app_.findItem(app_.topScreen(), "topBar");
+    ASSERT_NE(bar, nullptr);
+    const int edge = qRound(bar->mapToScene(QPointF(0, bar->height())).y()) - 1;
+    const int x = image.width() / 2;
+    record(outlines_, where, "the top bar's lower edge",
+           contrast(image.pixelColor(x, edge), image.pixelColor(x, edge + 4)), kGraphicGoal);
+  }
+
   const char* theme() const { return GetParam() ? "dark" : "light"; }
 
   // Every text shown, against the pixels behind it.
   void measureTexts(const std::string& where) {
+    // Once a floating label has come to rest.
+    QTest::qWait(250);
     const QImage image = app_.window().grabWindow();
     measureTextsUnder(app_.root(), image, where);
   }
@@ -110,9 +125,55 @@ class Contrast : public ::testing::TestWithParam<bool> {
         const std::string what = icon ? "icon " + item->parentItem()->parentItem()->objectName().toStdString()
                                       : text.simplified().toStdString();
         record(texts_, where, what, contrast(shown, background), icon ? kGraphicGoal : kTextGoal);
+        // As drawn: small text is smoothed into the background and comes
+        // out lighter than its colour. Measured over the text's own box.
+        const QRect inkRect = item->mapRectToScene(textBox(item)).toAlignedRect() & rect;
+        if (!icon && !inkRect.isEmpty())
+          record(rendered_, where, what, renderedContrast(image, inkRect, background), kTextGoal);
       }
     }
+    // A field not being edited shows itself by its outline alone.
+    if (item->inherits("QQuickTextInput") && !item->hasActiveFocus()) {
+      auto* frame = qvariant_cast<QQuickItem*>(item->property("background"));
+      const QObject* border = frame ? qvariant_cast<QObject*>(frame->property("border")) : nullptr;
+      if (frame && frame->isVisible() && border && border->property("width").toReal() > 0)
+        record(outlines_, where, item->objectName().toStdString(), lineContrast(image, frame), kGraphicGoal);
+    }
     for (QQuickItem* child : item->childItems()) measureTextsUnder(child, image, where);
+  }
+
+  // A line at an item's left edge, half way down, against what lies outside it.
+  static double lineContrast(const QImage& image, const QQuickItem* item) {
+    const QPoint left = item->mapToScene(QPointF(0, item->height() / 2)).toPoint();
+    const QColor around = dominantColour(image, QRect(left.x() - 4, left.y() - 4, 3, 9));
+    double best = 1;
+    for (int dx = 0; dx <= 1; ++dx) best = std::max(best, contrast(image.pixelColor(left.x() + dx, left.y()), around));
+    return best;
+  }
+
+  // Where an item's text is drawn: a line of text the box of its lines, a
+  // field inside its padding (its border and label lie outside).
+  static QRectF textBox(const QQuickItem* item) {
+    if (!item->inherits("QQuickTextInput")) return item->boundingRect();
+    const auto padding = [item](const char* side) { return item->property(side).toReal(); };
+    return QRectF(padding("leftPadding"), padding("topPadding"),
+                  item->width() - padding("leftPadding") - padding("rightPadding"),
+                  item->height() - padding("topPadding") - padding("bottomPadding"));
+  }
+
+  // The contrast that a text's drawn pixels reach against the background:
+  // what the strongest quarter of its inked pixels reach, the cores of its
+  // strokes (its strongest pixel alone would call any colour readable).
+  static double renderedContrast(const QImage& image, QRect rect, QColor background) {
+    std::vector<double> inked;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        const double ratio = contrast(image.pixelColor(x, y), background);
+        if (ratio > 1.05) inked.push_back(ratio);
+      }
+    if (inked.empty()) return 1;
+    std::sort(inked.begin(), inked.end(), std::greater<>());
+    return inked[inked.size() / 4];
   }
 
   // Walks the Tab path once round from where the focus is, and measures the
@@ -159,7 +220,8 @@ class Contrast : public ::testing::TestWithParam<bool> {
   }
 
   void TearDown() override {
-    for (const auto& [table, figures] : {std::pair{"text", &texts_}, std::pair{"focus", &focus_}})
+    for (const auto& [table, figures] : {std::pair{"text", &texts_}, std::pair{"drawn", &rendered_},
+                                         std::pair{"outline", &outlines_}, std::pair{"focus", &focus_}})
       for (const auto& [what, figure] : *figures)
         std::printf("[%s] %-5s %-67s %5.2f : 1 (goal %.1f)\n", table, theme(), what.c_str(), figure.ratio, figure.goal);
   }
@@ -167,11 +229,12 @@ class Contrast : public ::testing::TestWithParam<bool> {
   SettingsFolder settings_;
   AppWindow app_;
   // The lowest figure of each text and each focus stop, over the screens.
-  std::map<std::string, Figure> texts_, focus_;
+  std::map<std::string, Figure> texts_, rendered_, outlines_, focus_;
 };
 
 TEST_P(Contrast, EveryTextAndEveryFocusIndicatorOnEveryScreen) {
   measureTexts("expected-clearance screen, empty");
+  measureTopBarEdge("expected-clearance screen");
   measureFocusPath("expected-clearance screen");
   const std::pair<const char*, const char*> entries[] = {{"clearanceLimitField", "EDDM"},
                                                          {"routeField", "KEPEK1A"},

@@ -216,5 +216,31 @@ TEST_F(ExpectedClearanceScreen, EveryControlHasAnAccessibleName) {
   }
 }
 
+// Each field's floating label keeps clear of the field above it, and the
+// screen still fits a 1280 x 720 window's client area on Windows (1264 x 681)
+// without scrolling.
+TEST_F(ExpectedClearanceScreen, FloatingLabelsKeepClearOfTheFieldAbove) {
+  const char* fields[] = {"clearanceLimitField", "routeField", "altitudeField", "frequencyField"};
+  for (const char* field : fields) app_.typeInto(field, "A1");
+  QTest::qWait(250);
+  QQuickItem* above = nullptr;
+  for (const char* field : fields) {
+    if (above == nullptr) {
+      above = app_.item(field);
+      continue;
+    }
+    QQuickItem* label = app_.findItem(app_.item(field), "floatingLabel");
+    ASSERT_NE(label, nullptr) << field;
+    const qreal labelTop = label->mapToScene(QPointF(0, 0)).y();
+    const qreal aboveBottom = above->mapToScene(QPointF(0, above->height())).y();
+    EXPECT_GE(labelTop, aboveBottom) << field << "'s label reaches into " << above->objectName().toStdString();
+    above = app_.item(field);
+  }
+  app_.window().resize(1264, 681);
+  app_.settle();
+  QQuickItem* body = app_.item("body");
+  EXPECT_LE(body->property("contentHeight").toReal(), body->height());
+}
+
 }  // namespace
 }  // namespace skyquill::testing

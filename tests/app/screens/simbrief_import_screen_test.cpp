@@ -328,7 +328,8 @@ TEST_F(SimbriefImport, ImportUnderAPushedScreenFillsTheExpectedClearanceFieldsAn
   ASSERT_TRUE(app_.waitForMessage());
   EXPECT_EQ(app_.shownMessage(), kSuccess);
   EXPECT_EQ(app_.topScreen()->objectName(), "comparisonPage");
-  EXPECT_EQ(app_.messageBar()->property("parent").value<QQuickItem*>(), app_.root()) << "shown over the whole stack";
+  EXPECT_EQ(app_.messageBar()->property("parent").value<QQuickItem*>(), app_.navigation()->parentItem())
+      << "shown over the whole stack";
   // The screen already pushed keeps what it was opened with.
   EXPECT_EQ(app_.text("expectedClearanceLimit"), kTyped.clearanceLimit);
   EXPECT_EQ(expectedClearanceEntries(),

@@ -13,6 +13,8 @@ struct SqEngine_ {
   void* nextFrameUserData = nullptr;
   SqKeepAboveCallback keepAbove = nullptr;
   void* keepAboveUserData = nullptr;
+  SqGlobalShortcutCallback globalShortcut = nullptr;
+  void* globalShortcutUserData = nullptr;
 };
 
 struct SqView_ {
@@ -48,6 +50,12 @@ struct FakeState {
   SqViewController_* liveController = nullptr;
   // What the application asked for its window: -1 before it asked.
   int keepAboveWish = -1;
+  // The system-wide shortcut asked for (modifiers, key), once asked, and
+  // the host's latest answer: -1 before it answered.
+  bool shortcutAsked = false;
+  UINT shortcutModifiers = 0;
+  UINT shortcutKey = 0;
+  int shortcutAnswer = -1;
   std::string startFailure;
   uint32_t pageColour = 0xffffff;
 };
@@ -176,6 +184,17 @@ void SqEngineSetKeepAboveCallback(SqEngineRef engine, SqKeepAboveCallback callba
   }
 }
 
+void SqEngineSetGlobalShortcutCallback(SqEngineRef engine, SqGlobalShortcutCallback callback, void* userData) {
+  Log("SqEngineSetGlobalShortcutCallback");
+  engine->globalShortcut = callback;
+  engine->globalShortcutUserData = userData;
+  if (callback != nullptr && State().shortcutAsked) {
+    State().shortcutAnswer = callback(userData, State().shortcutModifiers, State().shortcutKey) ? 1 : 0;
+  }
+}
+
+void SqEngineBroughtForward(SqEngineRef) { Log("SqEngineBroughtForward"); }
+
 void SqEngineSetEndsProcess(SqEngineRef) { Log("SqEngineSetEndsProcess"); }
 
 void SqEngineReloadSystemFonts(SqEngineRef) { Log("SqEngineReloadSystemFonts"); }
@@ -215,6 +234,8 @@ void FakeEngineReset() {
   state.startFailure.clear();
   state.pageColour = 0xffffff;
   state.keepAboveWish = -1;
+  state.shortcutAsked = false;
+  state.shortcutAnswer = -1;
 }
 
 void FakeEngineSetMonitorDpi(UINT dpi) { State().dpi = dpi; }
@@ -259,6 +280,22 @@ bool FakeEngineAskKeepAbove(bool above) {
   controller->engine->keepAbove(controller->engine->keepAboveUserData, above);
   return true;
 }
+
+int FakeEngineAskGlobalShortcut(UINT modifiers, UINT virtualKey) {
+  FakeState& state = State();
+  state.shortcutAsked = true;
+  state.shortcutModifiers = modifiers;
+  state.shortcutKey = virtualKey;
+  SqViewController_* controller = state.liveController;
+  if (controller == nullptr || controller->engine->globalShortcut == nullptr) {
+    return -1;
+  }
+  state.shortcutAnswer =
+      controller->engine->globalShortcut(controller->engine->globalShortcutUserData, modifiers, virtualKey) ? 1 : 0;
+  return state.shortcutAnswer;
+}
+
+int FakeEngineGlobalShortcutAnswer() { return State().shortcutAnswer; }
 
 HWND FakeEngineViewWindow() {
   SqViewController_* controller = State().liveController;

@@ -64,6 +64,14 @@ FAKE_ENGINE_API bool FakeEngineDrawFrame();
 // and a callback registered later is told at once. Kept until the reset.
 FAKE_ENGINE_API bool FakeEngineAskKeepAbove(bool above);
 
+// The application asks for a system-wide shortcut (a key of 0: none): the
+// live view's shortcut callback runs, if one is registered, and a callback
+// registered later is asked at once. The host's answer: 1 taken, 0 refused,
+// -1 when no callback ran. Kept until the reset.
+FAKE_ENGINE_API int FakeEngineAskGlobalShortcut(UINT modifiers, UINT virtualKey);
+// The host's latest answer, also to a callback registered after the ask.
+FAKE_ENGINE_API int FakeEngineGlobalShortcutAnswer();
+
 // The window of the live view, or null.
 FAKE_ENGINE_API HWND FakeEngineViewWindow();
 
