@@ -11,14 +11,17 @@ Item {
     IFRClearanceAppState { id: appState }
 
     // The theme drawn follows the context's flag. Every colour of the window
-    // hangs on this one property, so a change is one repaint in which text
-    // and what it stands on change together. The state starts with the
-    // stored flag, so the first frame is already in the stored theme.
+    // hangs on the themes' colours, so each step of a change is one repaint
+    // in which text and what it stands on change together. The state starts
+    // with the stored flag, so the first frame is already in the stored
+    // theme, without a fade.
     Binding {
         target: Themes
         property: "darkTheme"
         value: appState.context.darkMode
     }
+    // Every later change of theme fades from one to the other.
+    Component.onCompleted: Themes.transitionMs = 200
     // The engine keeps the first frame for the next start under this key
     // (none while it is empty).
     readonly property string firstLookKey: appState.firstLookKey

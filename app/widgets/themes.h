@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QTimer>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
@@ -76,28 +77,37 @@ struct ThemeColors {
 };
 
 // The light and the dark theme, and the one in force: the application root
-// sets darkTheme, every widget reads Themes.colors.
+// sets darkTheme, every widget reads Themes.colors. Once transitionMs is set,
+// a change of theme passes from the old colours to the new ones over that
+// time, in a few steps: every colour of the window hangs on colors, so each
+// step is one repaint of the whole window, and a few of them read as a fade
+// at the cost of a few frames.
 class Themes : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
   Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY darkThemeChanged)
-  Q_PROPERTY(skyquill::ThemeColors colors READ colors NOTIFY darkThemeChanged)
+  Q_PROPERTY(skyquill::ThemeColors colors READ colors NOTIFY colorsChanged)
+  Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
+  // Whether a change of theme is still on its way.
+  Q_PROPERTY(bool changing READ changing NOTIFY changingChanged)
   // Whether Qt Quick's software renderer draws the window: it blends a
   // translucent fill row by row, so that widgets draw what they can as the
   // opaque colour it gives over the colour they know lies below.
   Q_PROPERTY(bool softwareRenderer READ softwareRenderer CONSTANT)
 
  public:
-  using QObject::QObject;
+  explicit Themes(QObject* parent = nullptr);
 
   bool darkTheme() const { return darkTheme_; }
-  void setDarkTheme(bool dark) {
-    if (dark == darkTheme_) return;
-    darkTheme_ = dark;
-    Q_EMIT darkThemeChanged();
-  }
-  ThemeColors colors() const { return darkTheme_ ? dark() : light(); }
+  void setDarkTheme(bool dark);
+  ThemeColors colors() const { return colors_; }
+  int transitionMs() const { return transitionMs_; }
+  void setTransitionMs(int ms);
+  bool changing() const { return step_.isActive(); }
+
+  // The colours a fraction of the way from one theme to the other.
+  static ThemeColors blend(const ThemeColors& from, const ThemeColors& to, qreal fraction);
 
   static bool softwareRenderer() { return QQuickWindow::sceneGraphBackend() == QLatin1String("software"); }
 
@@ -156,9 +166,20 @@ class Themes : public QObject {
 
  Q_SIGNALS:
   void darkThemeChanged();
+  void colorsChanged();
+  void transitionMsChanged();
+  void changingChanged();
 
  private:
+  void takeStep();
+
   bool darkTheme_ = false;
+  ThemeColors colors_;
+  // Where a change started from: the colours shown when it began.
+  ThemeColors from_;
+  int transitionMs_ = 0;
+  QTimer step_;
+  int stepsTaken_ = 0;
 };
 
 }  // namespace skyquill

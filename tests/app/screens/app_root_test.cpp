@@ -4,6 +4,7 @@
 #include "app_window.h"
 
 #include "settings/settings_store.h"
+#include "widgets/themes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace skyquill::testing {
@@ -335,6 +337,12 @@ TEST_F(AppRoot, ThemeChangeMovesTextAndCardColoursTogether) {
   ASSERT_NE(text0, text1);
   ASSERT_NE(card0, card1);
   ASSERT_NE(outline0, outline1);
+  // The card fades through several shades, and ends on the dark theme's.
+  EXPECT_EQ(card1, Themes::dark().cardColor);
+  std::set<QRgb> between;
+  for (const QImage& image : during)
+    if (const QColor now = pixel(image, cardSpot); now != card0 && now != card1) between.insert(now.rgb());
+  EXPECT_GE(between.size(), 3u) << "a change of theme in " << between.size() << " steps between the two";
   // Text, outlines and card never stand apart: readable at every moment.
   for (const QImage& image : during) {
     const double text = progress(text0, text1, pixel(image, stem));
