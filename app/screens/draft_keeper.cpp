@@ -88,6 +88,11 @@ void DraftKeeper::trackListening(ClearanceEntryState* state) {
 
 void DraftKeeper::readbackCompleted() {
   completed_ = true;
+  // A clearance read back since: the one on offer is history.
+  if (offer_) {
+    offer_.reset();
+    Q_EMIT offerChanged();
+  }
   writeSoon_.stop();
   if (const std::optional<QString> folderPath = _folder()) removeDraftFile(*folderPath);
   written_ = ClearanceDraft{};

@@ -43,7 +43,8 @@ class DraftKeeper : public QObject {
   // The listening screen, while it is open. A restored draft's actual
   // entries go into it.
   Q_INVOKABLE void trackListening(skyquill::ClearanceEntryState* state);
-  // The readback summary opened: the clearance is complete.
+  // The readback summary opened: the clearance is complete, and a draft
+  // still on offer is offered no more.
   Q_INVOKABLE void readbackCompleted();
 
   // Puts the offered draft's expected entries into the tracked screen. A

@@ -226,6 +226,15 @@ TEST_F(Keeping, ADraftLeftByAnEarlierRunIsOfferedRestoredOrDismissed) {
     EXPECT_FALSE(exists());
   }
   put(encodeDraft(typedDraft()));
+  {
+    auto keeper = start();
+    ComparisonPageState expected;
+    keeper->trackExpected(&expected);
+    ASSERT_TRUE(keeper->offered());
+    keeper->readbackCompleted();
+    EXPECT_FALSE(keeper->offered()) << "still offered after another clearance was read back";
+  }
+  put(encodeDraft(typedDraft()));
   now_ += 24 * kHour;
   EXPECT_FALSE(start()->offered()) << "a day old";
 }
