@@ -32,12 +32,6 @@ QNetworkRequest recordRequest(const QUrl& url) {
   return request;
 }
 
-// Reports are best-effort: a few may be under way, and one more is dropped.
-HttpExchanges& reportExchanges() {
-  static HttpExchanges exchanges(4, HttpExchanges::WhenFull::RefuseNew, {.idle = std::chrono::seconds(20)});
-  return exchanges;
-}
-
 // A free coroutine so that nothing in it refers to the UsageBackend, whose
 // owner (a summary screen) may be gone before the reply arrives.
 QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
@@ -63,6 +57,12 @@ QCoro::Task<nlohmann::json> postRecord(QUrl url, QByteArray body) {
 }
 
 }  // namespace
+
+// Reports are best-effort: a few may be under way, and one more is dropped.
+HttpExchanges& reportExchanges() {
+  static HttpExchanges exchanges(4, HttpExchanges::WhenFull::RefuseNew, {.idle = std::chrono::seconds(20)});
+  return exchanges;
+}
 
 UsageBackendError::UsageBackendError(const std::string& message, int status, nlohmann::json body)
     : std::runtime_error(message), status_(status), body_(std::move(body)) {}

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/http_exchange.h"
 #include "core/service_addresses.h"
 
 namespace skyquill {
@@ -52,6 +53,9 @@ class UsageBackend {
  private:
   QString baseUrl_;
 };
+
+// The exchanges that carry the reports. Tests wait for them to empty.
+HttpExchanges& reportExchanges();
 
 // Milliseconds since the Unix epoch by the system clock, rounded down.
 qint64 usageTimestampMillis();

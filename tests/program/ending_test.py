@@ -133,8 +133,12 @@ def signals(display, config, cache, settings, record):
         width, _ = program.size()
         # The theme button, at the top bar's right end; the flag is written
         # 400 ms after the last toggle.
+        # The page beside the cards changes colour once the click is taken;
+        # a signal sent before that would find no toggle to write.
+        page = program.pixel(4, 80)
         program.click(width - 24, 28)
         dark = not dark
+        check(wait_for(lambda: program.pixel(4, 80) != page), "%s: the theme changes on screen" % name)
         program.process.send_signal(number)
         ended = ended_within(program.process, 10)
         check(ended and program.process.returncode == 0, "%s: ends, exit %s" % (name, program.process.returncode))

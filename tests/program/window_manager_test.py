@@ -129,6 +129,12 @@ class Program:
                    # Nothing listens there: no request leaves this machine.
                    SKYQUILL_SIMBRIEF_URL="http://127.0.0.1:9", SKYQUILL_USAGE_URL="http://127.0.0.1:9")
         env.update(environment)
+        if "ASAN_OPTIONS" in env:
+            # llvmpipe's shader compiler allocates so often that a full unwind
+            # at every allocation keeps an OpenGL start from showing for about
+            # a minute. The hosts end with _Exit: their leaks are not checked,
+            # and an error's report still names where it happened.
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1")
         self.env = env
         self.process = subprocess.Popen([os.path.join(STAGE, "skyquill")], cwd=STAGE, env=env)
         # A start under the sanitizers beside other suites can take many seconds.
@@ -169,6 +175,11 @@ class Program:
         extents = self.display.run(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"]).split("=")[-1]
         side_left, side_right, _, bottom = (int(value) for value in extents.split(","))
         return left + side_left, top, width - side_left - side_right, height - bottom
+
+    def pixel(self, x, y):
+        """The colour drawn at (x, y) of the client area, as ImageMagick names it."""
+        return self.display.run(["import", "-window", self.window, "-crop", "1x1+%d+%d" % (x, y),
+                                 "-format", "%[pixel:p{0,0}]", "info:-"]).strip()
 
     def maximized(self):
         return "_NET_WM_STATE_MAXIMIZED_HORZ" in self.state()

@@ -6,9 +6,11 @@
 #include "process_counts.h"
 
 #include "screens/final_clearance_page.h"
+#include "usage/usage_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -165,6 +167,9 @@ TEST_F(UsageCounting, SilentBackendAfter600OpeningsLeavesThreadsAndDescriptorsFe
   EXPECT_LE(runningThreads() - threadsBefore, 5);
   const int held = pocketBase_.heldCount();
   for (int index = 0; index < held; ++index) pocketBase_.release(index, kRecord);
+  // The answered reports end, and nothing of them outlives the test.
+  EXPECT_TRUE(QTest::qWaitFor([] { return reportExchanges().inFlight() == 0; }, 10'000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
