@@ -17,6 +17,7 @@ ScreenScaffold {
     ComparisonPageState {
         id: screenState
         expected: screen.expected
+        Component.onCompleted: screen.context.draft.trackListening(screenState)
         onAltitudeCompleted: text => actualAltitude.announce("Altitude completed to " + text)
     }
 

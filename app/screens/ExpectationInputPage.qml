@@ -17,8 +17,14 @@ ScreenScaffold {
     ExpectationInputPageState {
         id: screenState
         onMessagePosted: (text, durationMs) => screen.context.showMessage(text, durationMs)
+        Component.onCompleted: screen.context.draft.trackExpected(screenState)
     }
     Binding { target: screenState.spareFocus; property: "item"; value: screen.spareFocus }
+    // A draft restored that was typed on the listening screen opens it again.
+    Connections {
+        target: screen.context.draft
+        function onListeningRestored() { if (screen.active) screen._navigateToComparisonPage() }
+    }
 
     trailing: [
         KeepOnTopButton {

@@ -20,6 +20,7 @@ ScreenScaffold {
         id: screenState
         clearance: screen.clearance
         expected: screen.expected ?? screen.clearance
+        Component.onCompleted: screen.context.draft.readbackCompleted()
     }
 
     leading: IconButton {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/draft_keeper.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -20,10 +22,17 @@ class ScreenContext : public QObject {
   QML_UNCREATABLE("The application root hands the screen context to every screen")
   Q_PROPERTY(bool darkMode READ darkMode NOTIFY darkModeChanged)
   Q_PROPERTY(bool keepOnTop READ keepOnTop NOTIFY keepOnTopChanged)
+  // What the screens that take typing keep in the draft, for the whole run.
+  Q_PROPERTY(skyquill::DraftKeeper* draft READ draft CONSTANT)
 
  public:
   ScreenContext(std::function<void()> toggle, std::function<void()> toggleKeepOnTop, QObject* parent)
-      : QObject(parent), toggle_(std::move(toggle)), toggleKeepOnTop_(std::move(toggleKeepOnTop)) {}
+      : QObject(parent),
+        toggle_(std::move(toggle)),
+        toggleKeepOnTop_(std::move(toggleKeepOnTop)),
+        draft_(new DraftKeeper(this)) {}
+
+  DraftKeeper* draft() const { return draft_; }
 
   bool darkMode() const { return darkMode_; }
   void setDarkMode(bool dark) {
@@ -54,6 +63,7 @@ class ScreenContext : public QObject {
  private:
   std::function<void()> toggle_;
   std::function<void()> toggleKeepOnTop_;
+  DraftKeeper* draft_;
   bool darkMode_ = false;
   bool keepOnTop_ = false;
 };

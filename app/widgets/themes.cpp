@@ -34,10 +34,8 @@ void Themes::setDarkTheme(bool dark) {
   // From what shows now, also half way through a change the other way.
   from_ = colors_;
   stepsTaken_ = 0;
-  const bool wasChanging = step_.isActive();
   step_.start(transitionMs_ / (kSteps - 1));
   takeStep();
-  if (!wasChanging) Q_EMIT changingChanged();
 }
 
 void Themes::setTransitionMs(int ms) {
@@ -56,7 +54,6 @@ void Themes::takeStep() {
     colors_ = blend(from_, to, QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(qreal(stepsTaken_) / kSteps));
   }
   Q_EMIT colorsChanged();
-  if (!step_.isActive()) Q_EMIT changingChanged();
 }
 
 ThemeColors Themes::blend(const ThemeColors& from, const ThemeColors& to, qreal fraction) {

@@ -89,8 +89,6 @@ class Themes : public QObject {
   Q_PROPERTY(bool darkTheme READ darkTheme WRITE setDarkTheme NOTIFY darkThemeChanged)
   Q_PROPERTY(skyquill::ThemeColors colors READ colors NOTIFY colorsChanged)
   Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
-  // Whether a change of theme is still on its way.
-  Q_PROPERTY(bool changing READ changing NOTIFY changingChanged)
   // Whether Qt Quick's software renderer draws the window: it blends a
   // translucent fill row by row, so that widgets draw what they can as the
   // opaque colour it gives over the colour they know lies below.
@@ -104,10 +102,6 @@ class Themes : public QObject {
   ThemeColors colors() const { return colors_; }
   int transitionMs() const { return transitionMs_; }
   void setTransitionMs(int ms);
-  bool changing() const { return step_.isActive(); }
-
-  // The colours a fraction of the way from one theme to the other.
-  static ThemeColors blend(const ThemeColors& from, const ThemeColors& to, qreal fraction);
 
   static bool softwareRenderer() { return QQuickWindow::sceneGraphBackend() == QLatin1String("software"); }
 
@@ -168,10 +162,11 @@ class Themes : public QObject {
   void darkThemeChanged();
   void colorsChanged();
   void transitionMsChanged();
-  void changingChanged();
 
  private:
   void takeStep();
+  // The colours a fraction of the way from one theme to the other.
+  static ThemeColors blend(const ThemeColors& from, const ThemeColors& to, qreal fraction);
 
   bool darkTheme_ = false;
   ThemeColors colors_;

@@ -2,6 +2,7 @@
 
 #include "main/ifr_clearance_app.h"
 #include "main/application_start.h"
+#include "screens/clearance_draft.h"
 #include "settings/settings_backends.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -79,7 +80,10 @@ void showOnFirstFrame(void* view) { SqViewShow(static_cast<SqViewRef>(view)); }
 
 }  // namespace
 
-AppWindow::AppWindow() {
+AppWindow::AppWindow(Draft draft) {
+  if (draft == Draft::kRemoved)
+    if (const std::optional<QString> folder = platformSettingsFolder())
+      QFile::remove(QDir(*folder).filePath(QString::fromUtf8(kDraftFileName)));
   // The offscreen platform has no OpenGL; the scene is drawn in software.
   static const bool softwareScene = [] {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -18,7 +18,10 @@ namespace skyquill::testing {
 // test) and driven with key and mouse events as a pilot would.
 class AppWindow {
  public:
-  AppWindow();
+  // A start as after a completed readback: a clearance draft that an
+  // earlier window of the test left is removed first, unless kept.
+  enum class Draft { kRemoved, kKept };
+  explicit AppWindow(Draft draft = Draft::kRemoved);
   ~AppWindow();
 
   QQuickView& window() { return *view_; }
