@@ -84,11 +84,24 @@ class X11GlobalShortcut : public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t" || keycode_ == 0) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_KEY_PRESS) return false;
-    const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    const uint16_t pressed = press->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2) & 0xff;
-    if (press->event != root_ || press->detail != keycode_ || pressed != modifiers_) return false;
-    toggle(press->time);
+    const uint8_t type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
+    // Release events have the press event's layout.
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    if (key->event != root_ || key->detail != keycode_) return false;
+    if (type == XCB_KEY_RELEASE) {
+      held_ = false;
+      releasedAt_ = key->time;
+      return true;
+    }
+    const uint16_t pressed = key->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2) & 0xff;
+    if (pressed != modifiers_) return false;
+    // Held down, it toggles once: the keyboard's repeats are presses while
+    // held (detectable repeat, as Qt asks for it) or a release and a press
+    // at the same moment.
+    const bool repeat = held_ || key->time == releasedAt_;
+    held_ = true;
+    if (!repeat) toggle(key->time);
     return true;
   }
 
@@ -182,6 +195,8 @@ class X11GlobalShortcut : public QAbstractNativeEventFilter {
   xcb_keycode_t keycode_ = 0;
   // The window that was active when the shortcut brought ours forward.
   xcb_window_t previous_ = 0;
+  bool held_ = false;
+  xcb_timestamp_t releasedAt_ = 0;
 };
 
 }  // namespace

@@ -416,6 +416,16 @@ def global_shortcut(display, config, cache):
               "pressed again, it goes back behind and the other window has the keyboard again")
         display.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+c"])
         check(wait_for(lambda: active_window(display) == own), "and comes forward once more")
+        # Held down, the keyboard repeats the key: the window comes forward
+        # once and stays.
+        display.run(["xdotool", "windowactivate", "--sync", str(other.window)])
+        display.run(["xdotool", "keydown", "--clearmodifiers", "ctrl+shift+c"])
+        seen = set()
+        for _ in range(15):
+            time.sleep(0.1)
+            seen.add(active_window(display))
+        check(seen == {own}, "held down, it comes forward once and stays in front (%s)" % sorted(seen))
+        display.run(["xdotool", "keyup", "ctrl+shift+c"])
         check(not message_shown(display, program), "no message while the shortcut is the program's")
         check(program.close() == 0, "closed, exit code 0")
         stored = os.path.join(config, "skyquill", "settings.json")
