@@ -133,7 +133,9 @@ void DraftKeeper::_noteChange() {
 
 void DraftKeeper::writePending() {
   writeSoon_.stop();
-  if (completed_) return;
+  // No expected-clearance screen: the window is going with its screens (Home
+  // replaces it only after a completed readback). The draft stays as it was.
+  if (completed_ || expected_.isNull()) return;
   const ClearanceDraft draft = snapshot();
   const bool empty = !holdsEntries(draft);
   // Nothing changed since the last write (or, at the start, nothing typed

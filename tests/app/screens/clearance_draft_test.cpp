@@ -171,6 +171,22 @@ TEST_F(Keeping, TypingIsWrittenSoonAndNothingIsWrittenWhileNothingChanges) {
   EXPECT_FALSE(exists());
 }
 
+TEST_F(Keeping, TheScreensGoingWithTheWindowLeaveTheDraftAsItWas) {
+  auto keeper = start();
+  {
+    ComparisonPageState expected;
+    ComparisonPageState listening;
+    keeper->trackExpected(&expected);
+    keeper->trackListening(&listening);
+    listening.route()->setText("KEPEK1B");
+    settle();
+  }
+  const QByteArray before = content();
+  ASSERT_TRUE(before.contains("KEPEK1B"));
+  settle();
+  EXPECT_EQ(content(), before);
+}
+
 TEST_F(Keeping, ACompletedReadbackAndHomeLeaveNoDraft) {
   auto keeper = start();
   ComparisonPageState expected;
