@@ -2,6 +2,7 @@
 
 #include "entry_rules/entry_rules.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace skyquill {
@@ -14,7 +15,19 @@ bool valueDiffers(const QString& actual, const QString& expected) {
 }
 
 bool altitudeDiffers(const QString& actual, const QString& expected) {
-  auto completed = [](const QString& text) { return completeAltitude(text.trimmed()).value_or(text.trimmed()); };
+  // Completed, and without the leading zeros that do not change a level or
+  // a height: FL070 is FL70.
+  auto completed = [](const QString& text) {
+    static const QRegularExpression level(QStringLiteral("^FL\\s*0*(\\d+)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression feet(QStringLiteral("^0*(\\d+)\\s*ft$"), QRegularExpression::CaseInsensitiveOption);
+    const QString shown = completeAltitude(text.trimmed()).value_or(text.trimmed());
+    if (const QRegularExpressionMatch match = level.match(shown); match.hasMatch())
+      return QStringLiteral("FL") + match.captured(1);
+    if (const QRegularExpressionMatch match = feet.match(shown); match.hasMatch())
+      return match.captured(1) + QStringLiteral(" ft");
+    return shown;
+  };
   return valueDiffers(completed(actual), completed(expected));
 }
 

@@ -12,8 +12,8 @@ namespace skyquill {
 // expected (the squawk, always) nothing can have changed.
 bool valueDiffers(const QString& actual, const QString& expected);
 
-// The same for an altitude, each side as its field completes it: 350 and
-// FL350 are one altitude.
+// The same for an altitude, each side as its field completes it and without
+// leading zeros: 350 and FL350 are one altitude, and so are 070 and FL70.
 bool altitudeDiffers(const QString& actual, const QString& expected);
 
 // What a screen reader and the summary say of a changed item: the

@@ -38,7 +38,8 @@ TEST(ClearanceComparison, AltitudesCompareAsTheirFieldsCompleteThem) {
     bool differs;
   };
   const Case cases[] = {
-      {"FL350", "350", false}, {"fl350", "FL350", false}, {"5000 ft", "5000", false}, {"5000", "5000 ft", false},
+      {"FL350", "350", false}, {"fl350", "FL350", false}, {"5000 ft", "5000", false},  {"5000", "5000 ft", false},
+      {"FL70", "070", false},  {"FL070", "fl 70", false}, {"07000 ft", "7000", false}, {"FL80", "070", true},
       {"FL360", "350", true},  {"7000 ft", "5000", true}, {"", "350", false},
   };
   for (const Case& c : cases)
