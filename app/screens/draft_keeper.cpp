@@ -44,6 +44,12 @@ DraftKeeper::DraftKeeper(QObject* parent, FolderFinder folder, Clock clock)
   if (const std::optional<QString> folderPath = _folder()) offer_ = readDraftFile(*folderPath, clock_());
 }
 
+DraftKeeper::~DraftKeeper() {
+  // The timer never fires once the window has gone: the edit it waits for
+  // is written now, as the screens showed it before they went.
+  if (writeSoon_.isActive() && !completed_ && latest_) _write(*latest_);
+}
+
 std::optional<QString> DraftKeeper::_folder() const {
   // Without a folder no draft is kept; the program works as before.
   try {
@@ -62,7 +68,7 @@ QString DraftKeeper::offerText() const {
 void DraftKeeper::_watch(ClearanceEntryState* state) {
   for (TextHolder* holder :
        {state->clearanceLimit(), state->route(), state->altitude(), state->squawk(), state->frequency()})
-    connect(holder, &TextHolder::textChanged, this, &DraftKeeper::_noteChange);
+    connect(holder, &TextHolder::textChanged, this, &DraftKeeper::_noteEdit);
   connect(state, &QObject::destroyed, this, &DraftKeeper::_noteChange);
 }
 
@@ -72,7 +78,7 @@ void DraftKeeper::trackExpected(ClearanceEntryState* state) {
   listening_ = nullptr;
   completed_ = false;
   _watch(state);
-  _noteChange();
+  _noteEdit();
 }
 
 void DraftKeeper::trackListening(ClearanceEntryState* state) {
@@ -83,7 +89,7 @@ void DraftKeeper::trackListening(ClearanceEntryState* state) {
     fill(state, *pendingActual_);
     pendingActual_.reset();
   }
-  _noteChange();
+  _noteEdit();
 }
 
 void DraftKeeper::readbackCompleted() {
@@ -131,12 +137,20 @@ void DraftKeeper::_noteChange() {
   if (!completed_ && !writeSoon_.isActive()) writeSoon_.start();
 }
 
+void DraftKeeper::_noteEdit() {
+  if (!expected_.isNull()) latest_ = snapshot();
+  _noteChange();
+}
+
 void DraftKeeper::writePending() {
   writeSoon_.stop();
   // No expected-clearance screen: the window is going with its screens (Home
   // replaces it only after a completed readback). The draft stays as it was.
   if (completed_ || expected_.isNull()) return;
-  const ClearanceDraft draft = snapshot();
+  _write(snapshot());
+}
+
+void DraftKeeper::_write(const ClearanceDraft& draft) {
   const bool empty = !holdsEntries(draft);
   // Nothing changed since the last write (or, at the start, nothing typed
   // over the draft on offer): nothing to write.

@@ -33,6 +33,8 @@ class DraftKeeper : public QObject {
   using Clock = std::function<qint64()>;
   // Reads the draft that an earlier run left, to offer it.
   explicit DraftKeeper(QObject* parent, FolderFinder folder = {}, Clock clock = {});
+  // A closed window keeps what was typed up to its last keystroke.
+  ~DraftKeeper() override;
 
   bool offered() const { return offer_.has_value(); }
   QString offerText() const;
@@ -65,6 +67,11 @@ class DraftKeeper : public QObject {
 
  private:
   void _noteChange();
+  // A field changed, or a screen came: what the screens show now is kept.
+  void _noteEdit();
+  // Writes draft, or removes the file for one without entries, unless the
+  // file already holds it.
+  void _write(const ClearanceDraft& draft);
   void _watch(ClearanceEntryState* state);
   std::optional<QString> _folder() const;
 
@@ -73,6 +80,9 @@ class DraftKeeper : public QObject {
   QPointer<ClearanceEntryState> expected_;
   QPointer<ClearanceEntryState> listening_;
   QTimer writeSoon_;
+  // What the screens showed at the latest edit or screen change, taken while
+  // they were there: a window that goes takes its screens first.
+  std::optional<ClearanceDraft> latest_;
   // What the file holds, as far as this run knows: none at the start.
   std::optional<ClearanceDraft> written_;
   bool completed_ = false;

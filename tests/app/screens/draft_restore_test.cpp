@@ -142,5 +142,18 @@ TEST_F(DraftRestore, WhatIsTypedIsOfferedAfterTheRunEndsUntilTheReadbackIsComple
   EXPECT_FALSE(offerShown());
 }
 
+TEST_F(DraftRestore, AWindowClosedRightAfterAKeystrokeKeepsIt) {
+  start();
+  app_->typeInto("routeField", "KEPEK1A");
+  app_->click("nextButton");
+  app_->typeInto("actualRoute", "KEPEK1B");
+  // Closed before the draft's write was due.
+  start();
+  ASSERT_TRUE(offerShown());
+  app_->click(onRoot("restoreDraftButton"));
+  ASSERT_EQ(app_->topScreen()->objectName(), "comparisonPage");
+  EXPECT_EQ(app_->text("actualRoute"), "KEPEK1B");
+}
+
 }  // namespace
 }  // namespace skyquill::testing
