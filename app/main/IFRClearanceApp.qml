@@ -70,45 +70,10 @@ Item {
             objectName: "navigation"
             anchors.fill: parent
             // The screens end above a message while it shows: it covers nothing.
-            anchors.bottomMargin: Math.max(messageBar.visible ? messageBar.height + 32 : 0,
-                                           draftOffer.visible ? draftOffer.height + 32 : 0)
+            anchors.bottomMargin: messageBar.visible ? messageBar.height + 32 : 0
             // Created by the stack, not handed to it: the stack owns the screens
             // it creates, and the home button discards this one with the rest.
             Component.onCompleted: start(Qt.resolvedUrl("Screens/ExpectationInputPage.qml"), { context: appState.context })
-        }
-
-        // The draft a killed run left, offered beneath the first screen, which
-        // shows as it always does: one click restores it, another lets it go.
-        Card {
-            id: draftOffer
-            objectName: "draftOffer"
-            readonly property var draft: appState.context.draft
-            visible: draft.offered && navigation.currentItem !== null
-                     && navigation.currentItem.objectName === "expectationInputPage"
-            x: (parent.width - width) / 2
-            y: parent.height - height - 16
-            width: Math.min(parent.width - 32, offerRow.implicitWidth + 2 * padding)
-            Accessible.name: draft.offerText
-            Row {
-                id: offerRow
-                spacing: 8
-                RaisedButton {
-                    objectName: "restoreDraftButton"
-                    highlighted: true
-                    text: draftOffer.draft.offerText
-                    font.capitalization: Font.MixedCase
-                    Accessible.name: text
-                    onClicked: draftOffer.draft.restoreOffer()
-                }
-                RaisedButton {
-                    objectName: "dismissDraftButton"
-                    flat: true
-                    text: "Dismiss"
-                    font.capitalization: Font.MixedCase
-                    Accessible.name: "Dismiss the clearance typed earlier"
-                    onClicked: draftOffer.draft.dismissOffer()
-                }
-            }
         }
 
         TransientMessageBar {

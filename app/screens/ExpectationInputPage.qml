@@ -26,6 +26,42 @@ ScreenScaffold {
         function onListeningRestored() { if (screen.active) screen._navigateToComparisonPage() }
     }
 
+    // The draft an earlier run left, offered in the top bar, where the first
+    // screen has room to spare: the screen below shows as it always does.
+    // One click restores it, another lets it go.
+    leading: [
+        Row {
+            id: draftOffer
+            objectName: "draftOffer"
+            readonly property var draft: screen.context.draft
+            // The top bar's width less its trailing buttons.
+            readonly property real room: screen.width - 2 * 48 - 24
+            visible: draft.offered
+            leftPadding: 8
+            spacing: 8
+            Accessible.name: draft.offerText
+            RaisedButton {
+                objectName: "restoreDraftButton"
+                highlighted: true
+                groundColor: Themes.colors.topBarBackground
+                width: Math.min(implicitWidth, draftOffer.room - dismissDraftButton.width - draftOffer.spacing)
+                text: draftOffer.draft.offerText
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: draftOffer.draft.restoreOffer()
+            }
+            RaisedButton {
+                id: dismissDraftButton
+                objectName: "dismissDraftButton"
+                groundColor: Themes.colors.topBarBackground
+                text: "Dismiss"
+                font.capitalization: Font.MixedCase
+                Accessible.name: "Dismiss the clearance typed earlier"
+                onClicked: draftOffer.draft.dismissOffer()
+            }
+        }
+    ]
+
     trailing: [
         KeepOnTopButton {
             kept: screen.context.keepOnTop
