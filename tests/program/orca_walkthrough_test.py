@@ -21,22 +21,8 @@ import urllib.parse
 STAGE = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN_ORCA = os.path.join(HERE, "orca", "run_orca.py")
-failures = []
 
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-
-
-def wait_for(predicate, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while True:
-        value = predicate()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(0.05)
+from window_manager_test import check, failures, wait_for  # noqa: E402
 
 
 class Processes:
