@@ -1,5 +1,5 @@
 // The draft from the pilot's side: a run that died leaves what was typed,
-// the next start offers it beneath the usual first screen, one click brings
+// the next start offers it in the usual first screen's top bar, one click brings
 // it back on the screen where it was typed, another lets it go; a completed
 // readback and Home leave nothing to offer.
 #include "app_window.h"
@@ -42,7 +42,7 @@ class DraftRestore : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(encodeDraft(draft));
   }
-  // The offer lies beneath the screens, on the root.
+  // The offer, found from the root down.
   QQuickItem* onRoot(const char* objectName) { return app_->findItem(app_->root(), QString::fromUtf8(objectName)); }
   bool offerShown() {
     QQuickItem* offer = onRoot("draftOffer");
