@@ -153,8 +153,7 @@ quint64 contentChecksum(const void* data, qsizetype size) {
   // Eight 64-bit lanes over 64-byte stripes: each word, mixed with a lane
   // constant, adds the product of its two halves to its own lane and itself
   // to its neighbour's, so that a change of any one word always changes a
-  // lane. With SSE2 that is seven instructions for 16 bytes, a pass over a
-  // frame at a few hundred microseconds.
+  // lane. With SSE2 that is seven instructions for 16 bytes.
   constexpr quint64 k1 = 0x9E3779B185EBCA87ULL;
   constexpr quint64 k2 = 0xC2B2AE3D27D4EB4FULL;
   constexpr quint64 k3 = 0x165667B19E3779F9ULL;
