@@ -11,6 +11,7 @@
 #include "screens/clearance_draft.h"
 #include "screens/comparison_page.h"
 #include "screens/draft_keeper.h"
+#include "child_process.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -31,8 +32,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -92,34 +91,10 @@ int runTyper(int argc, char** argv) {
   return app.exec();
 }
 
-struct Child {
-  pid_t pid = -1;
-  int output = -1;
-};
+using Child = skyquill::testing::ChildProcess;
 
 Child startTyper(const char* self, const QString& folder) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) {
-    std::perror("pipe");
-    std::exit(2);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-  const QByteArray folderArg = folder.toLocal8Bit();
-  char* childArgs[] = {const_cast<char*>(self), const_cast<char*>("--typer"), const_cast<char*>(folderArg.data()),
-                       nullptr};
-  Child child;
-  if (posix_spawn(&child.pid, self, &actions, nullptr, childArgs, environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(2);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[1]);
-  child.output = pipeEnds[0];
-  return child;
+  return skyquill::testing::startChild(self, {"--typer", folder.toLocal8Bit().constData()});
 }
 
 std::string drain(int output) {

@@ -10,6 +10,7 @@
 //                                   forever, announcing each write on stdout
 #include "settings/settings_backends.h"
 #include "settings/settings_store.h"
+#include "child_process.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -30,8 +31,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -64,33 +63,10 @@ int runWriter(int argc, char** argv) {
   return 0;
 }
 
-struct Child {
-  pid_t pid = -1;
-  int output = -1;  // read end of the child's stdout
-};
+using Child = skyquill::testing::ChildProcess;
 
 Child startWriter(const char* self, bool once) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) {
-    std::perror("pipe");
-    std::exit(2);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-  char* childArgs[] = {const_cast<char*>(self), const_cast<char*>("--writer"),
-                       const_cast<char*>(once ? "--once" : nullptr), nullptr};
-  Child child;
-  if (posix_spawn(&child.pid, self, &actions, nullptr, childArgs, environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(2);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[1]);
-  child.output = pipeEnds[0];
-  return child;
+  return skyquill::testing::startChild(self, {"--writer", once ? "--once" : nullptr});
 }
 
 // Reads the child's stdout until it has announced its first write (or has
